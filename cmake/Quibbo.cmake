@@ -1,0 +1,59 @@
+# Shared build settings and the helpers every layer uses to declare its targets.
+include_guard(GLOBAL)
+
+add_library(quibbo_options INTERFACE)
+target_include_directories(quibbo_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(quibbo_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  # Decoders of peer data use float32 arithmetic that must give the same bytes everywhere: no fused multiply-add.
+  -ffp-contract=off)
+if(QUIBBO_WERROR)
+  target_compile_options(quibbo_options INTERFACE -Werror)
+endif()
+if(QUIBBO_SANITIZE)
+  target_compile_options(quibbo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=undefined)
+  target_link_options(quibbo_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUIBBO_TSAN)
+  target_compile_options(quibbo_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quibbo_options INTERFACE -fsanitize=thread)
+endif()
+if(QUIBBO_FUZZ)
+  target_compile_options(quibbo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(quibbo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+
+# quibbo_library(NAME <target> SOURCES <files...> [DEPS <targets...>])
+function(quibbo_library)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PUBLIC quibbo_options ${ARG_DEPS})
+endfunction()
+
+# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>])
+# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs.
+function(quibbo_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUIBBO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])
+function(quibbo_bench)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(bench_${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# quibbo_fuzz(NAME <target> SOURCES <files...> [DEPS <targets...>])
+function(quibbo_fuzz)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS})
+  target_link_options(fuzz_${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+endfunction()

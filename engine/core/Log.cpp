@@ -1,0 +1,72 @@
+// The process-wide log: a lock, the registered sinks and the stderr writer.
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace qb {
+
+std::string_view ToString(LogLevel level) {
+  switch (level) {
+  case LogLevel::Debug: return "debug";
+  case LogLevel::Info: return "info";
+  case LogLevel::Warning: return "warning";
+  case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<LogSink*> sinks;
+  LogLevel minimum = LogLevel::Info;
+  bool stderrEnabled = true;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+} // namespace
+
+namespace log {
+
+void Write(LogLevel level, std::string_view message) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  if (level < state.minimum) return;
+  if (state.stderrEnabled) {
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(ToString(level).size()), ToString(level).data(),
+                 static_cast<int>(message.size()), message.data());
+  }
+  for (LogSink* sink : state.sinks) sink->Write(level, message);
+}
+
+void AddSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
+  State().sinks.push_back(sink);
+}
+
+void RemoveSink(LogSink* sink) {
+  std::lock_guard lock(State().mutex);
+  auto& sinks = State().sinks;
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void SetMinimumLevel(LogLevel level) {
+  std::lock_guard lock(State().mutex);
+  State().minimum = level;
+}
+
+void SetStderrEnabled(bool enabled) {
+  std::lock_guard lock(State().mutex);
+  State().stderrEnabled = enabled;
+}
+
+} // namespace log
+} // namespace qb

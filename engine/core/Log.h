@@ -1,0 +1,60 @@
+// Levelled logging for every layer. Messages go to every registered sink; the standard sink writes to stderr.
+// Thread-safe: workers may log. Never pass tokens, tickets, signatures or their inputs to these functions.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string_view>
+#include <utility>
+
+namespace qb {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+std::string_view ToString(LogLevel level);
+
+class LogSink {
+public:
+  virtual ~LogSink() = default;
+  // Called under the log's lock, from whichever thread logged.
+  virtual void Write(LogLevel level, std::string_view message) = 0;
+};
+
+namespace log {
+
+void Write(LogLevel level, std::string_view message);
+void AddSink(LogSink* sink);
+void RemoveSink(LogSink* sink);
+// Messages below this level are dropped before reaching any sink (stderr included). Default: Info.
+void SetMinimumLevel(LogLevel level);
+// Whether the standard stderr sink writes; tests that capture the log may quiet it.
+void SetStderrEnabled(bool enabled);
+
+template <class... Args> void Debug(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args> void Info(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args> void Warning(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Warning, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args> void Error(fmt::format_string<Args...> format, Args&&... args) {
+  Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
+}
+
+} // namespace log
+
+// Registers a sink for its lifetime.
+class ScopedLogSink {
+public:
+  explicit ScopedLogSink(LogSink& sink) : sink_(&sink) { log::AddSink(sink_); }
+  ~ScopedLogSink() { log::RemoveSink(sink_); }
+  ScopedLogSink(const ScopedLogSink&) = delete;
+  ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+private:
+  LogSink* sink_;
+};
+
+} // namespace qb

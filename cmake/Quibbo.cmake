@@ -38,9 +38,8 @@ endfunction()
 function(quibbo_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUIBBO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

@@ -1,0 +1,266 @@
+// Render device over SDL_Renderer.
+#include "engine/platform/sdl/SdlRenderDevice.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qb {
+
+namespace {
+
+std::uint8_t Luma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<std::uint8_t>((77 * r + 150 * g + 29 * b + 128) >> 8);
+}
+
+SDL_Rect ToPixels(const RectF& r) {
+  const int left = static_cast<int>(std::lround(r.x));
+  const int top = static_cast<int>(std::lround(r.y));
+  const int right = static_cast<int>(std::lround(r.Right()));
+  const int bottom = static_cast<int>(std::lround(r.Bottom()));
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+SdlTexture* AsSdl(const Texture* texture) {
+  return const_cast<SdlTexture*>(dynamic_cast<const SdlTexture*>(texture));
+}
+
+} // namespace
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize)
+    : renderer_(renderer), canvasSize_(canvasSize) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) pixelBias_ = 0.5f;
+  ApplyTarget();
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+  // Textures still held elsewhere must not free their SDL textures after the renderer is gone.
+  alive_.reset();
+}
+
+TexturePtr SdlRenderDevice::CreateTexture(const Image& pixels, TextureFilter filter) {
+  if (pixels.Empty()) {
+    log::Error("render device: cannot make a texture from an empty image");
+    return nullptr;
+  }
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                           pixels.Width(), pixels.Height());
+  if (texture == nullptr) {
+    log::Error("render device: cannot make a {}x{} texture: {}", pixels.Width(), pixels.Height(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(texture, nullptr, pixels.Data(), pixels.Pitch());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  auto result = std::make_shared<SdlTexture>(texture, pixels.Width(), pixels.Height(), false, alive_);
+  result->Pixels() = pixels;
+  return result;
+}
+
+TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log::Error("render device: invalid render target size {}x{}", width, height);
+    return nullptr;
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (texture == nullptr) {
+    log::Error("render device: cannot make a {}x{} render target: {}", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderTarget(renderer_, texture);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  ApplyTarget();
+  return std::make_shared<SdlTexture>(texture, width, height, true, alive_);
+}
+
+void SdlRenderDevice::UpdateTexture(Texture& texture, int x, int y, int width, int height, const std::uint8_t* rgba,
+                                    int pitch) {
+  SdlTexture* sdl = AsSdl(&texture);
+  if (sdl == nullptr || sdl->IsRenderTarget() || rgba == nullptr) {
+    log::Error("render device: UpdateTexture needs a pixel texture of this device");
+    return;
+  }
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = std::min(x + width, sdl->Width());
+  const int bottom = std::min(y + height, sdl->Height());
+  if (right <= left || bottom <= top) return;
+  const std::uint8_t* first = rgba + static_cast<std::ptrdiff_t>(top - y) * pitch + (left - x) * 4;
+  const SDL_Rect rect{left, top, right - left, bottom - top};
+  SDL_UpdateTexture(sdl->Handle(), &rect, first, pitch);
+  Image& copy = sdl->Pixels();
+  for (int row = 0; row < rect.h; ++row)
+    std::memcpy(copy.Data() + (static_cast<std::size_t>(top + row) * copy.Width() + left) * 4,
+                first + static_cast<std::ptrdiff_t>(row) * pitch, static_cast<std::size_t>(rect.w) * 4);
+  sdl->greyStale = true;
+}
+
+Letterbox SdlRenderDevice::ScreenFit() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  return Letterbox(canvasSize_, {static_cast<float>(width), static_cast<float>(height)});
+}
+
+void SdlRenderDevice::SetRenderTarget(Texture* target) {
+  if (target != nullptr) {
+    SdlTexture* sdl = AsSdl(target);
+    if (sdl == nullptr || !sdl->IsRenderTarget()) {
+      log::Error("render device: SetRenderTarget needs a render target of this device");
+      return;
+    }
+  }
+  target_ = target;
+  clip_.reset();
+  ApplyTarget();
+}
+
+Vec2 SdlRenderDevice::TargetSize() const {
+  if (target_ == nullptr) return canvasSize_;
+  return {static_cast<float>(target_->Width()), static_cast<float>(target_->Height())};
+}
+
+void SdlRenderDevice::ApplyTarget() {
+  SDL_SetRenderTarget(renderer_, target_ == nullptr ? nullptr : AsSdl(target_)->Handle());
+  SDL_Rect pixels;
+  if (target_ == nullptr) {
+    const Letterbox fit = ScreenFit();
+    map_ = fit.CanvasToWindowMap();
+    identityMap_ = false;
+    const SDL_Rect viewport = ToPixels(fit.Viewport());
+    pixels = viewport;
+    if (clip_) {
+      const Vec2 a = map_.Apply({clip_->x, clip_->y});
+      const Vec2 b = map_.Apply({clip_->Right(), clip_->Bottom()});
+      const SDL_Rect wanted = ToPixels({a.x, a.y, b.x - a.x, b.y - a.y});
+      if (!SDL_IntersectRect(&viewport, &wanted, &pixels)) pixels = {0, 0, 0, 0};
+    }
+  } else {
+    map_ = Affine2::Identity();
+    identityMap_ = true;
+    if (!clip_) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      return;
+    }
+    pixels = ToPixels(*clip_);
+  }
+  // An empty clip rectangle would mean "no clipping" to SDL; a one-pixel rectangle outside the target draws nothing.
+  if (pixels.w <= 0 || pixels.h <= 0) pixels = {-1, -1, 1, 1};
+  SDL_RenderSetClipRect(renderer_, &pixels);
+}
+
+void SdlRenderDevice::Clear(Color color) {
+  const Rgba8 c = color.ToRgba8();
+  if (target_ != nullptr) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect viewport = ToPixels(ScreenFit().Viewport());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRect(renderer_, &viewport);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) pixelBias_ = 0.5f;
+  ApplyTarget();
+}
+
+void SdlRenderDevice::SetClipRect(std::optional<RectF> rect) {
+  clip_ = rect;
+  ApplyTarget();
+}
+
+void SdlRenderDevice::DrawQuad(const QuadDraw& quad) {
+  const Rgba8 c = quad.color.ToRgba8();
+  const RectF& uv = quad.uv;
+  const Vertex vertices[4] = {{quad.corners[0], c, {uv.x, uv.y}},
+                              {quad.corners[1], c, {uv.Right(), uv.y}},
+                              {quad.corners[2], c, {uv.Right(), uv.Bottom()}},
+                              {quad.corners[3], c, {uv.x, uv.Bottom()}}};
+  static constexpr int indices[6] = {0, 1, 2, 0, 2, 3};
+  DrawTriangles(quad.texture, vertices, indices, quad.shading);
+}
+
+SDL_Texture* SdlRenderDevice::GreyTexture(SdlTexture& texture) {
+  Image pixels = texture.IsRenderTarget() ? ReadPixels(&texture) : Image();
+  Image& source = texture.IsRenderTarget() ? pixels : texture.Pixels();
+  if (!texture.IsRenderTarget() && !texture.greyStale && texture.grey != nullptr) return texture.grey;
+  if (texture.grey == nullptr) {
+    texture.grey = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(),
+                                     texture.Height());
+    if (texture.grey == nullptr) return texture.Handle();
+    SDL_SetTextureBlendMode(texture.grey, SDL_BLENDMODE_BLEND);
+  }
+  Image grey = source;
+  std::uint8_t* p = grey.Data();
+  for (std::size_t i = 0; i < grey.SizeBytes(); i += 4) p[i] = p[i + 1] = p[i + 2] = Luma(p[i], p[i + 1], p[i + 2]);
+  SDL_UpdateTexture(texture.grey, nullptr, grey.Data(), grey.Pitch());
+  texture.greyStale = false;
+  return texture.grey;
+}
+
+void SdlRenderDevice::DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                    std::span<const int> indices, Shading shading) {
+  if (vertices.empty() || indices.size() < 3) return;
+  SDL_Texture* handle = nullptr;
+  if (texture != nullptr) {
+    SdlTexture* sdl = AsSdl(texture);
+    if (sdl == nullptr) return;
+    handle = shading == Shading::Grey ? GreyTexture(*sdl) : sdl->Handle();
+  }
+  const Vertex* data = vertices.data();
+  if (!identityMap_ || pixelBias_ != 0 || shading == Shading::Grey) {
+    scratch_.assign(vertices.begin(), vertices.end());
+    for (Vertex& v : scratch_) {
+      v.position = map_.Apply(v.position);
+      v.position.x += pixelBias_;
+      v.position.y += pixelBias_;
+      if (shading == Shading::Grey) v.color.r = v.color.g = v.color.b = Luma(v.color.r, v.color.g, v.color.b);
+    }
+    data = scratch_.data();
+  }
+  const int indexCount = static_cast<int>(indices.size() - indices.size() % 3);
+  if (SDL_RenderGeometryRaw(renderer_, handle, &data->position.x, sizeof(Vertex),
+                            reinterpret_cast<const SDL_Color*>(&data->color), sizeof(Vertex), &data->uv.x,
+                            sizeof(Vertex), static_cast<int>(vertices.size()), indices.data(), indexCount,
+                            sizeof(int)) != 0) {
+    log::Warning("render device: geometry not drawn: {}", SDL_GetError());
+  }
+}
+
+Image SdlRenderDevice::ReadPixels(Texture* target) {
+  SDL_Rect rect;
+  if (target == nullptr) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    rect = ToPixels(ScreenFit().Viewport());
+  } else {
+    SdlTexture* sdl = AsSdl(target);
+    if (sdl == nullptr || !sdl->IsRenderTarget()) {
+      log::Error("render device: ReadPixels needs a render target of this device");
+      return {};
+    }
+    SDL_SetRenderTarget(renderer_, sdl->Handle());
+    rect = {0, 0, sdl->Width(), sdl->Height()};
+  }
+  Image image(rect.w, rect.h);
+  if (!image.Empty() &&
+      SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, image.Data(), image.Pitch()) != 0) {
+    log::Error("render device: read-back failed: {}", SDL_GetError());
+    image = Image();
+  }
+  ApplyTarget();
+  return image;
+}
+
+} // namespace qb

@@ -1,0 +1,68 @@
+// The render device over an SDL_Renderer: the same code draws to a window (any SDL renderer) and headless (the
+// software renderer on an RGBA surface). Drawing uses SDL_RenderGeometryRaw; on the screen target the device maps
+// canvas units to output pixels with the letter-box fit and clips to the canvas, so the bars stay black.
+#pragma once
+
+#include "engine/platform/sdl/SdlTexture.h"
+#include "engine/render/Affine2.h"
+#include "engine/render/Letterbox.h"
+#include "engine/render/RenderDevice.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+namespace qb {
+
+class SdlRenderDevice final : public RenderDevice {
+public:
+  // `renderer` is not owned and must outlive the device.
+  SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize);
+  ~SdlRenderDevice() override;
+  SdlRenderDevice(const SdlRenderDevice&) = delete;
+  SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+  TexturePtr CreateTexture(const Image& pixels, TextureFilter filter = TextureFilter::Linear) override;
+  TexturePtr CreateRenderTarget(int width, int height) override;
+  void UpdateTexture(Texture& texture, int x, int y, int width, int height, const std::uint8_t* rgba,
+                     int pitch) override;
+
+  void SetRenderTarget(Texture* target) override;
+  Texture* RenderTarget() const override { return target_; }
+  Vec2 TargetSize() const override;
+  Vec2 CanvasSize() const override { return canvasSize_; }
+
+  void Clear(Color color) override;
+  void SetClipRect(std::optional<RectF> rect) override;
+  std::optional<RectF> ClipRect() const override { return clip_; }
+
+  void DrawQuad(const QuadDraw& quad) override;
+  void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                     Shading shading = Shading::Normal) override;
+
+  Image ReadPixels(Texture* target) override;
+
+  // The fit of the canvas into the renderer's current output (window pixels, or the headless surface).
+  Letterbox ScreenFit() const;
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+private:
+  void ApplyTarget();
+  SDL_Texture* GreyTexture(SdlTexture& texture);
+
+  SDL_Renderer* renderer_;
+  Vec2 canvasSize_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Texture* target_ = nullptr;
+  std::optional<RectF> clip_;
+  // Target units to output pixels for the current target.
+  Affine2 map_;
+  bool identityMap_ = true;
+  // SDL's software renderer truncates vertex positions to whole pixels; half a pixel makes that a rounding, so
+  // shapes are not shifted up and left by up to a pixel.
+  float pixelBias_ = 0;
+  std::vector<Vertex> scratch_;
+};
+
+} // namespace qb

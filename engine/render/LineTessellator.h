@@ -1,0 +1,37 @@
+// Turns thick polylines into triangles: one quad per segment, a fan on the outer side of every join and a half
+// disc at each end, so the shape is the set of points within half the width of the path (round caps and joins).
+// Joins and caps use as many fan steps as keep the arc within `tolerance` target pixels of a true circle.
+// Overlapping pieces are drawn twice, which is invisible for opaque strokes (strokes with alpha darken at joins).
+#pragma once
+
+#include "engine/render/Affine2.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Rgba8.h"
+#include "engine/render/Vec2.h"
+
+#include <span>
+
+namespace qb {
+
+class LineTessellator {
+public:
+  explicit LineTessellator(float tolerance = 0.25f) : tolerance_(tolerance) {}
+
+  // Appends a line renderer's triangles, its points and widths mapped into target units by `worldToTarget`.
+  // Lines with fewer than 2 points add nothing; a line whose points all coincide adds a disc.
+  void Append(const LineRenderer& line, const Affine2& worldToTarget, Mesh& mesh);
+  // Appends a polyline already in target units, with widths and colours interpolated from first to last point.
+  void AppendPolyline(std::span<const Vec2> points, float startWidth, float endWidth, Rgba8 startColor,
+                      Rgba8 endColor, Mesh& mesh);
+
+private:
+  int ArcSteps(float radius, float angle) const;
+  // The last rim point is `to` exactly, so it meets the neighbouring quad's corner without a seam.
+  void AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, Rgba8 color, Mesh& mesh) const;
+
+  float tolerance_;
+  std::vector<Vec2> scratch_;
+};
+
+} // namespace qb

@@ -1,0 +1,310 @@
+// Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, the render-texture
+// pool, grey shading, clipping, the letter-boxed screen, CJK text and PNG/JPEG coding.
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include "engine/render/CaptureCamera.h"
+#include "engine/render/RenderTexturePool.h"
+#include "tests/support/CapturingLogSink.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace qb {
+namespace {
+
+class SdlDrawingTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    SdlPlatformOptions options;
+    options.headless = true;
+    options.width = 200;
+    options.height = 200;
+    platform_ = SdlPlatform::Create(options).release();
+    ASSERT_NE(platform_, nullptr);
+  }
+  static void TearDownTestSuite() {
+    delete platform_;
+    platform_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(platform_, nullptr); }
+
+  SdlRenderDevice& Device() { return platform_->Device(); }
+
+  static SdlPlatform* platform_;
+};
+
+SdlPlatform* SdlDrawingTest::platform_ = nullptr;
+
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+
+float DistanceToPath(Vec2 p, const std::vector<Vec2>& path) {
+  float best = 1e9f;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const Vec2 a = path[i - 1], d = path[i] - a;
+    const float t = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / (d.x * d.x + d.y * d.y), 0.0f, 1.0f);
+    best = std::min(best, (p - (a + d * t)).Length());
+  }
+  return best;
+}
+
+TEST_F(SdlDrawingTest, StrokeCoversItsPathAndNothingFarFromIt) {
+  CaptureCamera camera;
+  camera.targetTexture = Device().CreateRenderTarget(128, 128);
+  LineRenderer line;
+  line.SetPositions(std::vector<Vector3>{{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-2, 1, 0}});
+  line.SetWidth(1.0f); // 12.8 px at 12.8 px a unit
+  line.SetColor(Color::Black());
+  const LineRenderer* lines[] = {&line};
+  ASSERT_TRUE(camera.Render(Device(), lines));
+  const Image picture = Device().ReadPixels(camera.targetTexture.get());
+  ASSERT_EQ(picture.Width(), 128);
+
+  const Affine2 map = camera.WorldToTarget(128, 128);
+  std::vector<Vec2> path;
+  for (const Vector3& p : line.Positions()) path.push_back(map.Apply({p.x, p.y}));
+  const float r = 6.4f;
+  int inked = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const float d = DistanceToPath({x + 0.5f, y + 0.5f}, path);
+      const Rgba8 pixel = picture.GetPixel(x, y);
+      if (d < r - 1.0f) {
+        EXPECT_EQ(pixel, kBlack) << x << "," << y;
+        ++inked;
+      } else if (d > r + 1.0f) {
+        EXPECT_EQ(pixel, kWhite) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(inked, 1000);
+}
+
+TEST_F(SdlDrawingTest, CapsAreRound) {
+  CaptureCamera camera;
+  camera.targetTexture = Device().CreateRenderTarget(100, 100);
+  LineRenderer line;
+  line.SetPositions(std::vector<Vector3>{{-2, 0, 0}, {2, 0, 0}}); // pixels 30 ... 70 on row 50
+  line.SetWidth(4.0f);                                             // radius 20 px
+  line.SetColor(Color::Black());
+  const LineRenderer* lines[] = {&line};
+  camera.Render(Device(), lines);
+  const Image picture = Device().ReadPixels(camera.targetTexture.get());
+  EXPECT_EQ(picture.GetPixel(88, 50), kBlack); // 18 px past the end, on the axis
+  EXPECT_EQ(picture.GetPixel(12, 50), kBlack);
+  EXPECT_EQ(picture.GetPixel(86, 34), kWhite); // where a square cap's corner would be
+  EXPECT_EQ(picture.GetPixel(13, 66), kWhite);
+  EXPECT_EQ(picture.GetPixel(50, 32), kBlack); // the side of the segment
+}
+
+TEST_F(SdlDrawingTest, LaterStrokesDrawOverEarlierOnes) {
+  CaptureCamera camera;
+  camera.targetTexture = Device().CreateRenderTarget(64, 64);
+  LineRenderer first, second;
+  first.SetPositions(std::vector<Vector3>{{-4, 0, 0}, {4, 0, 0}});
+  second.SetPositions(std::vector<Vector3>{{0, -4, 0}, {0, 4, 0}});
+  first.SetWidth(1);
+  second.SetWidth(1);
+  first.SetColor(Color::FromHex(0xFF0000FF));
+  second.SetColor(Color::FromHex(0x0000FFFF));
+  const LineRenderer* lines[] = {&first, &second};
+  camera.Render(Device(), lines);
+  EXPECT_EQ(Device().ReadPixels(camera.targetTexture.get()).GetPixel(32, 32), (Rgba8{0, 0, 255, 255}));
+}
+
+TEST_F(SdlDrawingTest, PoolClearsATextureWhenItIsReused) {
+  RenderTexturePool pool(Device(), 32, 32, Color::White());
+  TexturePtr texture = pool.Get();
+  ASSERT_NE(texture, nullptr);
+  Device().SetRenderTarget(texture.get());
+  Device().DrawQuad(QuadDraw::Rect({0, 0, 32, 32}, Color::FromHex(0xFF0000FF)));
+  Device().SetRenderTarget(nullptr);
+  EXPECT_EQ(Device().ReadPixels(texture.get()).GetPixel(5, 5), (Rgba8{255, 0, 0, 255}));
+  pool.Release(texture);
+  pool.Release(texture); // twice: ignored
+  EXPECT_EQ(pool.IdleCount(), 1u);
+  TexturePtr again = pool.Get();
+  EXPECT_EQ(again, texture);
+  EXPECT_EQ(Device().ReadPixels(again.get()), Image(32, 32, kWhite));
+  EXPECT_EQ(Device().RenderTarget(), nullptr); // the caller's target is left as it was
+  pool.Release(Device().CreateRenderTarget(32, 32)); // not from this pool: ignored
+  EXPECT_EQ(pool.IdleCount(), 0u);
+}
+
+TEST_F(SdlDrawingTest, GreyShadingDesaturatesTexturesAndColours) {
+  TexturePtr target = Device().CreateRenderTarget(20, 10);
+  TexturePtr red = Device().CreateTexture(Image(4, 4, Rgba8{255, 0, 0, 255}));
+  Device().SetRenderTarget(target.get());
+  Device().Clear(Color::White());
+  QuadDraw textured = QuadDraw::Rect({0, 0, 10, 10}, Color::White(), red.get());
+  textured.shading = Shading::Grey;
+  Device().DrawQuad(textured);
+  QuadDraw solid = QuadDraw::Rect({10, 0, 10, 10}, Color::FromHex(0x00FF00FF));
+  solid.shading = Shading::Grey;
+  Device().DrawQuad(solid);
+  Device().SetRenderTarget(nullptr);
+  const Image picture = Device().ReadPixels(target.get());
+  const Rgba8 left = picture.GetPixel(5, 5), right = picture.GetPixel(15, 5);
+  EXPECT_EQ(left.r, left.g);
+  EXPECT_EQ(left.g, left.b);
+  EXPECT_NEAR(left.r, 77, 2);
+  EXPECT_EQ(right.r, right.b);
+  EXPECT_NEAR(right.g, 150, 2);
+}
+
+TEST_F(SdlDrawingTest, ClipRectangleLimitsDrawing) {
+  TexturePtr target = Device().CreateRenderTarget(20, 20);
+  Device().SetRenderTarget(target.get());
+  Device().Clear(Color::White());
+  Device().SetClipRect(RectF{5, 5, 10, 10});
+  Device().DrawQuad(QuadDraw::Rect({0, 0, 20, 20}, Color::Black()));
+  Device().SetClipRect(RectF{30, 30, 5, 5}); // entirely outside: draws nothing, not everything
+  Device().DrawQuad(QuadDraw::Rect({0, 0, 20, 20}, Color::FromHex(0xFF0000FF)));
+  Device().SetRenderTarget(nullptr);
+  const Image picture = Device().ReadPixels(target.get());
+  EXPECT_EQ(picture.GetPixel(4, 4), kWhite);
+  EXPECT_EQ(picture.GetPixel(5, 5), kBlack);
+  EXPECT_EQ(picture.GetPixel(14, 14), kBlack);
+  EXPECT_EQ(picture.GetPixel(15, 15), kWhite);
+}
+
+TEST_F(SdlDrawingTest, ScreenIsLetterBoxedAndInputMapsToTheCanvas) {
+  // A 200 x 200 surface holds the 1080 x 1920 canvas at scale 200/1920, centred with bars left and right.
+  const Letterbox fit = Device().ScreenFit();
+  EXPECT_FLOAT_EQ(fit.Scale(), 200.0f / 1920);
+  Device().SetRenderTarget(nullptr);
+  Device().Clear(Color::FromHex(0xFF0000FF));
+  Device().DrawQuad(QuadDraw::Rect({-500, 0, 3000, 100}, Color::FromHex(0x00FF00FF))); // spills over the bars
+  const Image canvas = platform_->CaptureFrame();
+  EXPECT_NEAR(canvas.Width(), 1080 * fit.Scale(), 1.0);
+  EXPECT_EQ(canvas.Height(), 200);
+  EXPECT_EQ(canvas.GetPixel(canvas.Width() / 2, 100), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(canvas.GetPixel(canvas.Width() / 2, 2), (Rgba8{0, 255, 0, 255}));
+  Image whole(200, 200);
+  ASSERT_EQ(SDL_RenderReadPixels(Device().Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, whole.Data(), whole.Pitch()), 0);
+  EXPECT_EQ(whole.GetPixel(5, 100), kBlack); // bar
+  EXPECT_EQ(whole.GetPixel(5, 2), kBlack);   // bar, not overdrawn by the spilling quad
+  EXPECT_EQ(whole.GetPixel(100, 100), (Rgba8{255, 0, 0, 255}));
+
+  const Vec2 centre = platform_->WindowPointToCanvas(100, 100);
+  EXPECT_NEAR(centre.x, 540, 0.01);
+  EXPECT_NEAR(centre.y, 960, 0.01);
+  EXPECT_LT(platform_->WindowPointToCanvas(5, 100).x, 0); // a bar lies off the canvas
+}
+
+// Counts pixels of a 64 x 64 picture of one glyph whose alpha is set.
+Image DrawGlyphPicture(SdlRenderDevice& device, Font& font, char32_t codepoint) {
+  TexturePtr target = device.CreateRenderTarget(64, 64);
+  device.SetRenderTarget(target.get());
+  device.Clear(Color::White());
+  font.DrawGlyph(device, font.GetGlyph(codepoint), {8, 52}, Color::Black());
+  device.SetRenderTarget(nullptr);
+  return device.ReadPixels(target.get());
+}
+
+int Inked(const Image& image) {
+  int count = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) count += image.GetPixel(x, y).r < 128 ? 1 : 0;
+  return count;
+}
+
+TEST_F(SdlDrawingTest, ChineseTextDrawsGlyphsNotBoxes) {
+  Font& font = platform_->Fonts().GetFont(FontWeight::Regular, 48);
+  EXPECT_TRUE(font.HasGlyph(U'画'));
+  EXPECT_FALSE(font.HasGlyph(0x0378)); // unassigned: drawn as the .notdef box
+  const Image box = DrawGlyphPicture(Device(), font, 0x0378);
+  const Image hua = DrawGlyphPicture(Device(), font, U'画');
+  const Image ren = DrawGlyphPicture(Device(), font, U'人');
+  EXPECT_GT(Inked(hua), 150);
+  EXPECT_GT(Inked(ren), 60);
+  int differing = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) differing += (hua.GetPixel(x, y).r < 128) != (box.GetPixel(x, y).r < 128) ? 1 : 0;
+  EXPECT_GT(differing, Inked(hua) / 3);
+  EXPECT_NE(hua, ren);
+  EXPECT_NEAR(font.Advance(U'画'), 48, 1); // CJK ideographs are one em wide
+  EXPECT_GT(font.LineHeight(), 48);
+}
+
+TEST(SdlFonts, TheSimplifiedChineseFaceIsOpened) {
+  ASSERT_EQ(TTF_Init(), 0);
+  auto files = FontLocator::Locate();
+  ASSERT_TRUE(files);
+  TTF_Font* font = TTF_OpenFontIndex(files->regular.c_str(), 20, FontLocator::kSimplifiedChineseFace);
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(font), "Noto Sans CJK SC");
+  TTF_CloseFont(font);
+  TTF_Quit();
+}
+
+TEST_F(SdlDrawingTest, PngRoundTripIsExact) {
+  Image image(7, 5, Rgba8{10, 20, 30, 255});
+  image.SetPixel(3, 2, Rgba8{200, 100, 50, 128});
+  ImageCodec& codec = platform_->Codec();
+  const auto png = codec.EncodePng(image);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(std::vector<std::uint8_t>(png->begin(), png->begin() + 4), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(codec.Decode(*png), image);
+}
+
+TEST_F(SdlDrawingTest, JpegKeepsThePictureAndQualityTradesSize) {
+  Image image(64, 64, kWhite);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if ((x / 8 + y / 8) % 2 == 0) image.SetPixel(x, y, Rgba8{200, 40, 40, 255});
+  ImageCodec& codec = platform_->Codec();
+  const auto high = codec.EncodeJpeg(image, 95);
+  const auto low = codec.EncodeJpeg(image, 10);
+  ASSERT_TRUE(high && low);
+  EXPECT_EQ((*high)[0], 0xFF);
+  EXPECT_EQ((*high)[1], 0xD8); // JPEG start-of-image marker
+  EXPECT_LT(low->size(), high->size());
+
+  const std::string path = (std::filesystem::temp_directory_path() / "quibbo_sdl_test.jpg").string();
+  ASSERT_TRUE(codec.SaveJpeg(image, path, 95));
+  SDL_Surface* loaded = IMG_Load(path.c_str()); // decoded by SDL_image straight from the file
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->w, 64);
+  SDL_FreeSurface(loaded);
+  std::filesystem::remove(path);
+
+  const auto decoded = codec.Decode(*high);
+  ASSERT_TRUE(decoded);
+  for (auto [x, y] : {std::pair{3, 3}, {12, 3}, {60, 60}, {52, 60}}) {
+    const Rgba8 want = image.GetPixel(x, y), got = decoded->GetPixel(x, y);
+    EXPECT_NEAR(got.r, want.r, 12);
+    EXPECT_NEAR(got.g, want.g, 12);
+    EXPECT_NEAR(got.b, want.b, 12);
+  }
+}
+
+TEST_F(SdlDrawingTest, BadImageBytesAreReportedNotDecoded) {
+  test::CapturingLogSink log;
+  const std::vector<std::uint8_t> junk{1, 2, 3, 4, 5};
+  EXPECT_FALSE(platform_->Codec().Decode(junk));
+  EXPECT_TRUE(log.Contains("image decoding failed", LogLevel::Error));
+}
+
+TEST_F(SdlDrawingTest, ClipboardRoundTrip) {
+  platform_->SetClipboardText("房间号 [@123456@]");
+  EXPECT_EQ(platform_->GetClipboardText(), "房间号 [@123456@]");
+}
+
+TEST(UrlLauncher, RefusesArgumentsThatCouldBeOptionsOrBreakTheCommand) {
+  test::CapturingLogSink log;
+  UrlLauncher launcher;
+  EXPECT_FALSE(launcher.Open("--help"));
+  EXPECT_FALSE(launcher.Open("https://example.com/a b"));
+  EXPECT_FALSE(launcher.Open("https://example.com/\n"));
+  EXPECT_FALSE(launcher.Open(""));
+  EXPECT_TRUE(log.Contains("refused", LogLevel::Warning));
+}
+
+} // namespace
+} // namespace qb

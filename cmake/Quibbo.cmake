@@ -97,4 +97,9 @@ target_link_libraries(quibbo_asio INTERFACE Threads::Threads)
 find_path(QUIBBO_HTTPLIB_INCLUDE httplib.h REQUIRED)
 add_library(quibbo_httplib INTERFACE)
 target_include_directories(quibbo_httplib SYSTEM INTERFACE ${QUIBBO_HTTPLIB_INCLUDE})
-target_link_libraries(quibbo_httplib INTERFACE Threads::Threads)
+# Debian ships cpp-httplib split into a header and a shared library built with OpenSSL, zlib and Brotli support;
+# the same switches must be on for every user, or the library's Request and Response would not match the header's.
+find_library(QUIBBO_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
+target_link_libraries(quibbo_httplib INTERFACE ${QUIBBO_HTTPLIB_LIBRARY} OpenSSL::SSL Threads::Threads)
+target_compile_definitions(quibbo_httplib INTERFACE
+  CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)

@@ -1,0 +1,63 @@
+// The cloud side of the development backend: an HTTP server on loopback speaking the cloud wire of
+// docs/cloud-wire.md (sign-in with a ticket it issued, the signed-in user, token refresh, cloud functions with
+// cl_getInitData among them) over a SQLite store of players. It also verifies room-server tokens for the room
+// server. Secrets are random, kept only as hashes, and never logged.
+#pragma once
+
+#include "devserver/cloud/PlayerStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qb::devserver {
+
+struct CloudBackendOptions {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 8998;     // 0 picks a free port (tests)
+  std::string dbPath = ":memory:";
+  std::string envId = "quibbo-dev"; // requests naming another environment are refused
+  bool devHooks = false;         // serves POST /dev/v1/ticket, which issues tickets to anyone who asks
+};
+
+// A login ticket and the room-server token issued with it.
+struct IssuedTicket {
+  std::string LoginTicket;
+  std::string AToken;
+};
+
+// A cloud function: the signed-in player's store id and the argument's JSON text (empty when none was sent).
+// Returns the function's JSON result text. Throwing std::invalid_argument answers a bad request.
+using CloudFunction = std::function<std::string(const std::string& zeltId, const std::string& argumentJson)>;
+
+class CloudBackend {
+public:
+  explicit CloudBackend(CloudBackendOptions options);
+  ~CloudBackend(); // stops
+  CloudBackend(const CloudBackend&) = delete;
+  CloudBackend& operator=(const CloudBackend&) = delete;
+
+  // Opens the store, binds and serves on its own thread. Throws when the store cannot be opened or the port bound.
+  void Start();
+  void Stop();
+  std::uint16_t Port() const;
+
+  // Issues a login ticket (valid for 10 minutes, usable more than once) and a room-server token (valid for a day,
+  // replacing the player's previous one) for the store user `zeltId`. Until the signed ticket endpoint exists this
+  // is how tickets come to be: in process for tests, or over POST /dev/v1/ticket with --dev-hooks.
+  IssuedTicket IssueTicket(std::string_view zeltId);
+  // Whether `roomToken` is the live room-server token issued to `playerId` (the store user id).
+  bool VerifyRoomToken(std::string_view playerId, std::string_view roomToken);
+
+  // Adds or replaces a cloud function. Call before Start.
+  void RegisterFunction(std::string name, CloudFunction function);
+  PlayerStore& Store();
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+} // namespace qb::devserver

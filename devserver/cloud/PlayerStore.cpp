@@ -1,0 +1,255 @@
+// SQLite access for the dev backend: a small prepared-statement helper and the queries.
+#include "devserver/cloud/PlayerStore.h"
+
+#include "devserver/cloud/SecretToken.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace qb::devserver {
+
+namespace {
+
+using Param = std::variant<std::int64_t, std::string_view>;
+
+class Statement {
+public:
+  Statement(sqlite3* db, const char* sql, std::initializer_list<Param> params) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Throw("prepare");
+    int index = 1;
+    for (const Param& p : params) {
+      const int rc = std::holds_alternative<std::int64_t>(p)
+                         ? sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(p))
+                         : sqlite3_bind_text(stmt_, index, std::get<std::string_view>(p).data(),
+                                             static_cast<int>(std::get<std::string_view>(p).size()), SQLITE_TRANSIENT);
+      if (rc != SQLITE_OK) Throw("bind");
+      ++index;
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // True while a row is available.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Throw("step");
+    return false;
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+
+private:
+  [[noreturn]] void Throw(const char* what) {
+    throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("sqlite: " + message);
+  }
+}
+
+constexpr char kSchema[] = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+  zelt_id TEXT PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL DEFAULT '',
+  credit INTEGER NOT NULL,
+  gold INTEGER NOT NULL,
+  sex INTEGER NOT NULL DEFAULT 0,
+  read_ads INTEGER NOT NULL DEFAULT 0,
+  city TEXT NOT NULL DEFAULT '',
+  chat_forbidden INTEGER NOT NULL DEFAULT 0,
+  daily TEXT NOT NULL,
+  equip TEXT NOT NULL,
+  achievement TEXT NOT NULL,
+  feedback TEXT NOT NULL,
+  black_list TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS items (
+  zelt_id TEXT NOT NULL REFERENCES players(zelt_id),
+  item_id INTEGER NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY (zelt_id, item_id)
+);
+CREATE TABLE IF NOT EXISTS tickets (
+  ticket_hash TEXT PRIMARY KEY,
+  zelt_id TEXT NOT NULL,
+  expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS room_tokens (
+  zelt_id TEXT PRIMARY KEY,
+  token_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  access_hash TEXT PRIMARY KEY,
+  refresh_hash TEXT NOT NULL UNIQUE,
+  zelt_id TEXT NOT NULL,
+  access_expires_at INTEGER NOT NULL,
+  refresh_expires_at INTEGER NOT NULL
+);
+)sql";
+
+constexpr std::int32_t kStartCredit = 100;
+constexpr std::int32_t kStartGold = 100;
+
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+PlayerStore::PlayerStore(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw std::runtime_error("cannot open the database: " + message);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  Exec(db_, "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+  Exec(db_, kSchema);
+}
+
+PlayerStore::~PlayerStore() { sqlite3_close(db_); }
+
+std::optional<StoredPlayer> PlayerStore::FindLocked(std::string_view zeltId) {
+  Statement row(db_,
+                "SELECT uuid, name, credit, gold, sex, read_ads, city, chat_forbidden, daily, equip, achievement, "
+                "feedback, black_list FROM players WHERE zelt_id = ?1",
+                {zeltId});
+  if (!row.Step()) return std::nullopt;
+  StoredPlayer p;
+  p.zeltId = std::string(zeltId);
+  p.uuid = row.Text(0);
+  p.name = row.Text(1);
+  p.credit = static_cast<std::int32_t>(row.Int(2));
+  p.gold = static_cast<std::int32_t>(row.Int(3));
+  p.sex = static_cast<std::int32_t>(row.Int(4));
+  p.readAds = static_cast<std::int32_t>(row.Int(5));
+  p.city = row.Text(6);
+  p.chatForbidden = row.Int(7);
+  p.dailyJson = row.Text(8);
+  p.equipJson = row.Text(9);
+  p.achievementJson = row.Text(10);
+  p.feedBackJson = row.Text(11);
+  p.blackListJson = row.Text(12);
+  Statement items(db_, "SELECT item_id, count FROM items WHERE zelt_id = ?1 ORDER BY item_id", {zeltId});
+  while (items.Step()) p.items.emplace(static_cast<std::int32_t>(items.Int(0)), static_cast<std::int32_t>(items.Int(1)));
+  return p;
+}
+
+std::optional<StoredPlayer> PlayerStore::Find(std::string_view zeltId) {
+  std::lock_guard lock(mutex_);
+  return FindLocked(zeltId);
+}
+
+StoredPlayer PlayerStore::LoadOrCreate(std::string_view zeltId) {
+  std::lock_guard lock(mutex_);
+  if (auto found = FindLocked(zeltId)) return *found;
+  const std::string uuid = NewSecretToken().substr(0, 32);
+  Statement insert(db_,
+                   "INSERT INTO players (zelt_id, uuid, name, credit, gold, daily, equip, achievement, feedback, "
+                   "black_list, created_at) VALUES (?1, ?2, '', ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                   {zeltId, uuid, std::int64_t{kStartCredit}, std::int64_t{kStartGold},
+                    std::string_view(R"({"Ad":0,"Battle":0,"Escape":0,"ResumeCredit":0,"Update":0})"),
+                    std::string_view("{}"), std::string_view(R"({"Fst":0,"Snd":0,"Trd":0})"),
+                    std::string_view(R"({"Negative":0,"Positive":0})"), std::string_view("[]"), UnixNow()});
+  insert.Step();
+  return *FindLocked(zeltId);
+}
+
+void PlayerStore::SetItemCount(std::string_view zeltId, std::int32_t itemId, std::int32_t count) {
+  std::lock_guard lock(mutex_);
+  Statement upsert(db_,
+                   "INSERT INTO items (zelt_id, item_id, count) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (zelt_id, item_id) DO UPDATE SET count = excluded.count",
+                   {zeltId, std::int64_t{itemId}, std::int64_t{count}});
+  upsert.Step();
+}
+
+void PlayerStore::PutTicket(std::string_view ticketHash, std::string_view zeltId, std::int64_t expiresAt) {
+  std::lock_guard lock(mutex_);
+  Statement purge(db_, "DELETE FROM tickets WHERE expires_at <= ?1", {UnixNow()});
+  purge.Step();
+  Statement insert(db_, "INSERT INTO tickets (ticket_hash, zelt_id, expires_at) VALUES (?1, ?2, ?3)",
+                   {ticketHash, zeltId, expiresAt});
+  insert.Step();
+}
+
+std::optional<std::string> PlayerStore::TicketOwner(std::string_view ticketHash, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement row(db_, "SELECT zelt_id FROM tickets WHERE ticket_hash = ?1 AND expires_at > ?2", {ticketHash, now});
+  if (!row.Step()) return std::nullopt;
+  return row.Text(0);
+}
+
+void PlayerStore::PutRoomToken(std::string_view zeltId, std::string_view tokenHash, std::int64_t expiresAt) {
+  std::lock_guard lock(mutex_);
+  Statement upsert(db_,
+                   "INSERT INTO room_tokens (zelt_id, token_hash, expires_at) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (zelt_id) DO UPDATE SET token_hash = excluded.token_hash, "
+                   "expires_at = excluded.expires_at",
+                   {zeltId, tokenHash, expiresAt});
+  upsert.Step();
+}
+
+bool PlayerStore::RoomTokenValid(std::string_view zeltId, std::string_view tokenHash, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement row(db_, "SELECT 1 FROM room_tokens WHERE zelt_id = ?1 AND token_hash = ?2 AND expires_at > ?3",
+                {zeltId, tokenHash, now});
+  return row.Step();
+}
+
+void PlayerStore::PutSession(std::string_view accessHash, std::string_view refreshHash, const StoredSession& s) {
+  std::lock_guard lock(mutex_);
+  Statement purge(db_, "DELETE FROM sessions WHERE refresh_expires_at <= ?1", {UnixNow()});
+  purge.Step();
+  Statement insert(db_,
+                   "INSERT INTO sessions (access_hash, refresh_hash, zelt_id, access_expires_at, refresh_expires_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)",
+                   {accessHash, refreshHash, s.zeltId, s.accessExpiresAt, s.refreshExpiresAt});
+  insert.Step();
+}
+
+std::optional<StoredSession> PlayerStore::SessionByAccess(std::string_view accessHash) {
+  std::lock_guard lock(mutex_);
+  Statement row(db_, "SELECT zelt_id, access_expires_at, refresh_expires_at FROM sessions WHERE access_hash = ?1",
+                {accessHash});
+  if (!row.Step()) return std::nullopt;
+  return StoredSession{row.Text(0), row.Int(1), row.Int(2)};
+}
+
+std::optional<StoredSession> PlayerStore::TakeSessionByRefresh(std::string_view refreshHash) {
+  std::lock_guard lock(mutex_);
+  std::optional<StoredSession> session;
+  {
+    Statement row(db_, "SELECT zelt_id, access_expires_at, refresh_expires_at FROM sessions WHERE refresh_hash = ?1",
+                  {refreshHash});
+    if (!row.Step()) return std::nullopt;
+    session = StoredSession{row.Text(0), row.Int(1), row.Int(2)};
+  }
+  Statement remove(db_, "DELETE FROM sessions WHERE refresh_hash = ?1", {refreshHash});
+  remove.Step();
+  return session;
+}
+
+} // namespace qb::devserver

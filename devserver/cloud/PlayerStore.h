@@ -1,0 +1,75 @@
+// The dev backend's SQLite database: player records with their owned items, and the hashes of the secrets it has
+// issued (login tickets, sessions with access and refresh tokens, room-server tokens). Every statement is prepared
+// with bound parameters. Thread-safe: one lock around the connection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace qb::devserver {
+
+struct StoredPlayer {
+  std::string zeltId; // the store user id: the player's key here and the player id on the room server
+  std::string uuid;   // the cloud user's unique id
+  std::string name;
+  std::int32_t credit = 0;
+  std::int32_t gold = 0;
+  std::int32_t sex = 0;
+  std::int32_t readAds = 0;
+  std::string city;
+  std::int64_t chatForbidden = 0;
+  std::string dailyJson;       // {"Ad","Battle","Escape","ResumeCredit","Update"}
+  std::string equipJson;       // {"<sex>":{"<body part>":<item id>}}
+  std::string achievementJson; // {"Fst","Snd","Trd"}
+  std::string feedBackJson;    // {"Negative","Positive"}
+  std::string blackListJson;   // ["<store id>", ...]
+  std::map<std::int32_t, std::int32_t> items;
+};
+
+struct StoredSession {
+  std::string zeltId;
+  std::int64_t accessExpiresAt = 0; // Unix seconds
+  std::int64_t refreshExpiresAt = 0;
+};
+
+class PlayerStore {
+public:
+  // Opens (creating when missing) the database at `path`; ":memory:" keeps it in memory. Throws on failure.
+  explicit PlayerStore(const std::string& path);
+  ~PlayerStore();
+  PlayerStore(const PlayerStore&) = delete;
+  PlayerStore& operator=(const PlayerStore&) = delete;
+
+  // The player's record, made with the starting values when the player is new.
+  StoredPlayer LoadOrCreate(std::string_view zeltId);
+  std::optional<StoredPlayer> Find(std::string_view zeltId);
+  void SetItemCount(std::string_view zeltId, std::int32_t itemId, std::int32_t count);
+
+  void PutTicket(std::string_view ticketHash, std::string_view zeltId, std::int64_t expiresAt);
+  // The store user a live ticket was issued for.
+  std::optional<std::string> TicketOwner(std::string_view ticketHash, std::int64_t now);
+
+  // One room-server token per player: a new one replaces the old.
+  void PutRoomToken(std::string_view zeltId, std::string_view tokenHash, std::int64_t expiresAt);
+  bool RoomTokenValid(std::string_view zeltId, std::string_view tokenHash, std::int64_t now);
+
+  void PutSession(std::string_view accessHash, std::string_view refreshHash, const StoredSession& session);
+  std::optional<StoredSession> SessionByAccess(std::string_view accessHash);
+  // Takes the session of a refresh token out (a refresh token is used once).
+  std::optional<StoredSession> TakeSessionByRefresh(std::string_view refreshHash);
+
+private:
+  std::optional<StoredPlayer> FindLocked(std::string_view zeltId);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+} // namespace qb::devserver

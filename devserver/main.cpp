@@ -1,0 +1,110 @@
+// quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
+// loopback until SIGINT or SIGTERM.
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]
+#include "devserver/cloud/CloudBackend.h"
+#include "devserver/room/RoomServer.h"
+#include "engine/core/Log.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]\n"
+    "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
+    "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
+    "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
+    "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+    "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n";
+
+bool ParsePort(std::string_view text, std::uint16_t& port) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value > 65535) return false;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+std::filesystem::path DefaultDatabase() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+  else base = ".";
+  return base / "quibbo-devserver" / "devserver.db";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qb::devserver::CloudBackendOptions cloud;
+  qb::devserver::RoomServerOptions room;
+  std::string db;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--http-port" && hasValue && ParsePort(argv[i + 1], cloud.port)) {
+      ++i;
+    } else if (arg == "--room-port" && hasValue && ParsePort(argv[i + 1], room.port)) {
+      ++i;
+    } else if (arg == "--db" && hasValue) {
+      db = argv[++i];
+    } else if (arg == "--dev-hooks") {
+      cloud.devHooks = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (db.empty()) {
+    const std::filesystem::path path = DefaultDatabase();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+      qb::log::Error("cannot create {}: {}", path.parent_path().string(), error.message());
+      return 1;
+    }
+    db = path.string();
+  }
+  cloud.dbPath = db;
+
+  std::signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM are blocked before any server thread starts (threads inherit the mask) and taken by
+  // sigwait below, so the servers are stopped from ordinary code, not from a handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    qb::devserver::CloudBackend backend(cloud);
+    backend.Start();
+    qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
+      return backend.VerifyRoomToken(playerId, roomToken);
+    });
+    roomServer.Start();
+    qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}", backend.Port(),
+                  roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "");
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    qb::log::Info("quibbo-devserver: stopping on signal {}", signal);
+    roomServer.Stop();
+    backend.Stop();
+  } catch (const std::exception& e) {
+    qb::log::Error("quibbo-devserver: {}", e.what());
+    return 1;
+  }
+  return 0;
+}

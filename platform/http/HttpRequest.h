@@ -1,0 +1,31 @@
+// One HTTP request as the HTTP client sends it: GET, a form POST, or a POST of a body with its content type.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qb::http {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET"; // "GET" or "POST"
+  std::string url;            // http:// or https:// only
+  HeaderList headers;
+  std::string body;           // POST only
+  std::string contentType;    // POST only; empty sends no Content-Type
+  long timeoutMs = 30000;     // whole transfer, connection included
+
+  static HttpRequest Get(std::string url, HeaderList headers = {});
+  // application/x-www-form-urlencoded: each name and value percent-encoded as UTF-8.
+  static HttpRequest PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
+                              HeaderList headers = {});
+  static HttpRequest Post(std::string url, std::string body, std::string contentType, HeaderList headers = {});
+};
+
+// Percent-encodes a form name or value: letters, digits and "-._~" stay, a space and every other byte become %XX.
+std::string FormEncode(std::string_view text);
+
+} // namespace qb::http

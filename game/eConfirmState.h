@@ -1,0 +1,18 @@
+// How the content of a step came about; the guessing view and the replay choose captions and pictures by it.
+#pragma once
+
+#include <cstdint>
+
+namespace qb {
+
+enum class eConfirmState : std::int32_t {
+  None = 0,               // handed in nothing while online (a blank)
+  NullOffLine = 1,        // offline, gave nothing
+  NullOnLine = 2,         // handed in nothing while online (a blank)
+  ValueOnLine = 3,        // the player's own content
+  ValueOnLintIllegal = 4, // content that was not accepted (counted as no answer)
+  ValueCopyOffLine = 5,   // offline; the server supplied the content
+  ValueCopyOnLine = 6,    // gave nothing; the server supplied the content
+};
+
+} // namespace qb

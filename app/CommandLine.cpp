@@ -1,0 +1,58 @@
+// Parsing of the game's command line.
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace qb::app {
+
+const char* CommandLine::Usage() {
+  return "usage: quibbo [--headless FRAMES [--screenshot FILE.png]]\n"
+         "  no arguments        open the game window\n"
+         "  --headless FRAMES   run FRAMES frames without a display (SDL dummy driver, software renderer)\n"
+         "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--headless") {
+      const std::string* text = value();
+      if (!text) return std::nullopt;
+      int frames = 0;
+      const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), frames);
+      if (ec != std::errc() || end != text->data() + text->size() || frames < 1 || frames > 1'000'000) {
+        error = "--headless needs a frame count from 1 to 1000000, not '" + *text + "'";
+        return std::nullopt;
+      }
+      line.headlessFrames = frames;
+    } else if (arg == "--screenshot") {
+      const std::string* text = value();
+      if (!text) return std::nullopt;
+      if (text->empty()) {
+        error = "--screenshot needs a file name";
+        return std::nullopt;
+      }
+      line.screenshotPath = *text;
+    } else {
+      error = "unknown argument '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  if (!line.screenshotPath.empty() && !line.headlessFrames) {
+    error = "--screenshot needs --headless";
+    return std::nullopt;
+  }
+  return line;
+}
+
+} // namespace qb::app

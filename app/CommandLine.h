@@ -1,0 +1,22 @@
+// The game's command line: no arguments opens the window; `--headless N --screenshot PATH` runs N frames without
+// a display and writes the last frame as a PNG.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb::app {
+
+struct CommandLine {
+  // Frames to run headless; nullopt opens the window.
+  std::optional<int> headlessFrames;
+  std::string screenshotPath;
+  bool help = false;
+
+  // nullopt with `error` set when the arguments are not understood.
+  static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+  static const char* Usage();
+};
+
+} // namespace qb::app

@@ -20,7 +20,10 @@ if(QUIBBO_TSAN)
   target_link_options(quibbo_options INTERFACE -fsanitize=thread)
 endif()
 if(QUIBBO_FUZZ)
-  target_compile_options(quibbo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # clang 14 cannot place UBSan's function-type prologue in coroutines that carry coverage counters ("Cannot
+  # represent a difference across sections"); fuzzing keeps every other check.
+  target_compile_options(quibbo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize=function)
   target_link_options(quibbo_options INTERFACE -fsanitize=address,undefined)
 endif()
 

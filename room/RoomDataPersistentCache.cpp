@@ -82,7 +82,9 @@ void RoomDataPersistentCache::Update() {
     return;
   }
   std::lock_guard dataLock(locker); // taken inside the pending-list lock; no other step nests them
-  for (const auto& [roomID, playerID] : newUser) {
+  for (const auto& pending : newUser) {
+    const std::string& roomID = pending.first;
+    const std::string& playerID = pending.second;
     if (roomID != current->id) continue;
     RoomDataCache& cache = roomData[roomID];
     cache.roomID = roomID;

@@ -1,0 +1,177 @@
+// Builds the game scene. Menus of pieces still to come are simple panels with their titles and the buttons that
+// drive the view manager's transitions; stage views still to come show their stage's name.
+#include "game/GameScene.h"
+
+#include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Theme.h"
+#include "engine/ui/UiFactory.h"
+#include "game/ChatView.h"
+#include "game/GameStateController.h"
+#include "game/StagePlaceholderView.h"
+#include "game/UIViewTransitionManager.h"
+#include "room/NetClient.h"
+#include "shell/ConnectionCircle.h"
+#include "shell/DialogMasks.h"
+#include "shell/ErrorDialog.h"
+#include "shell/FloatingBackground.h"
+#include "shell/MiniAlertView.h"
+#include "shell/SimpleAlertView.h"
+#include "shell/SoundController.h"
+
+#include <functional>
+#include <vector>
+
+namespace qb {
+
+using namespace qb::ui;
+
+namespace {
+
+// Keeps the menu buttons connected to the view manager for the life of the scene.
+class GameSceneButtons : public Component {
+public:
+  std::vector<Connection> connections;
+};
+
+CanvasGroup& MenuPanel(GameObject& canvas, const char* name, const char* title, bool active) {
+  GameObject& object = UiFactory::CreateStretched(canvas, name);
+  CanvasGroup& group = object.AddComponent<CanvasGroup>();
+  ui::Image& card = UiFactory::CreatePanel(object, "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f}, {0, 0},
+                                       {1080 - 2 * theme::kSpaceLarge, 1400});
+  GameObject& heading = UiFactory::CreateObject(card.gameObject(), "Title", {0.5f, 1}, {0, -140}, {900, 120});
+  Label& label = UiFactory::CreateLabel(heading, "Text", title, theme::kFontTitle, theme::kInk);
+  label.SetFontWeight(FontWeight::Bold);
+  object.SetActive(active);
+  return group;
+}
+
+void AddButton(CanvasGroup& menu, GameSceneButtons& links, const char* name, const char* caption, float y,
+               std::function<void()> action, Color color = theme::kPrimary) {
+  GameObject& card = menu.gameObject().GetChild(0);
+  Button& button = UiFactory::CreateButton(card, name, caption, {0.5f, 0.5f}, {0, y}, {640, theme::kControlHeight},
+                                           color);
+  links.connections.push_back(button.onClick.Connect(std::move(action)));
+}
+
+template <class View> View& StageView(GameObject& canvas, const char* name, EventSystem& input) {
+  GameObject& object = UiFactory::CreateStretched(canvas, name);
+  View& view = object.AddComponent<View>();
+  view.eventSystem = &input;
+  view.canvasGroup = &object.AddComponent<CanvasGroup>();
+  object.SetActive(false);
+  return view;
+}
+
+StagePlaceholderView& PlaceholderView(GameObject& canvas, const char* name, EventSystem& input) {
+  StagePlaceholderView& view = StageView<StagePlaceholderView>(canvas, name, input);
+  ui::Image& card = UiFactory::CreatePanel(view.gameObject(), "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f},
+                                       {0, 80}, {1080 - 2 * theme::kSpaceLarge, 1200});
+  GameObject& holder = UiFactory::CreateObject(card.gameObject(), "Stage", {0.5f, 0.5f}, {0, 0}, {900, 200});
+  view.stageText = &UiFactory::CreateLabel(holder, "Text", "", theme::kFontTitle, theme::kInk);
+  return view;
+}
+
+} // namespace
+
+void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
+  EventSystem& input = *UiFactory::CreateEventSystem(scene).GetComponentInChildren<EventSystem>(true);
+  GameObject& canvas = UiFactory::CreateCanvas(scene, "Canvas");
+
+  // The room-server client and the network manager the controller talks through.
+  GameObject& services = scene.CreateObject("Services");
+  services.AddComponent<NetClient>();
+  if (options.audio) SoundController::Build(services, *options.audio);
+
+  FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
+
+  // Menus, bottom to top in drawing order.
+  CanvasGroup& startMenu = MenuPanel(canvas, "StartMenu", "Quibbo", true);
+  CanvasGroup& roomList = MenuPanel(canvas, "RoomList", "房间列表", false);
+  CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
+  CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
+
+  // Stage views and the chat.
+  StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
+  StagePlaceholderView& paintView = PlaceholderView(canvas, "PaintView", input);
+  StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
+  StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
+  StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
+  StagePlaceholderView& rewindRankView = PlaceholderView(canvas, "RewindRankView", input);
+  ChatView& chat = StageView<ChatView>(canvas, "ChatView", input);
+  {
+    RectTransform& rect = UiFactory::Rect(chat.gameObject());
+    rect.SetAnchors({0, 0}, {1, 0});
+    rect.SetPivot({0.5f, 0});
+    rect.SetAnchoredPosition({0, theme::kSpaceLarge});
+    rect.SetSizeDelta({-2 * theme::kSpaceLarge, 360});
+    ui::Image& card = UiFactory::CreatePanel(chat.gameObject(), "Card", theme::kSurfaceSunken, theme::kRadius, {}, {}, {});
+    UiFactory::Rect(card.gameObject()).Stretch();
+    GameObject& holder = UiFactory::CreateStretched(card.gameObject(), "Lines", theme::kSpace);
+    Label& lines = UiFactory::CreateLabel(holder, "Text", "", theme::kFontSmall, theme::kInk, HorizontalAlignment::Left);
+    lines.SetWrap(true);
+    chat.linesText = &lines;
+  }
+
+  // The room-settings panel sits over the room list.
+  CanvasGroup& roomSettings = MenuPanel(canvas, "RoomSettings", "房间设置", false);
+
+  // Overlays: toasts, the dim mask, the dialog and the busy circle, topmost last.
+  SimpleAlertView::Build(canvas);
+  MiniAlertView::Build(canvas);
+  DialogMasks& mask = DialogMasks::Build(canvas);
+  ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
+  ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
+
+  GameObject& flow = scene.CreateObject("GameFlow");
+  flow.SetActive(false); // wired up before anything wakes
+  UIViewTransitionManager& manager = flow.AddComponent<UIViewTransitionManager>();
+  manager.eventSystem = &input;
+  manager.startMenu = &startMenu;
+  manager.roomList = &roomList;
+  manager.roomSettings = &roomSettings;
+  manager.appearanceMenu = &appearance;
+  manager.friendListMenu = &friendList;
+  manager.circle = &circle;
+  manager.background = &background;
+  manager.chatView = &chat;
+  manager.readyList = &readyList;
+  manager.paintView = &paintView;
+  manager.rewindView = &rewindView;
+  manager.rewindRateView = &rewindRateView;
+  manager.rewindChooseView = &rewindChooseView;
+  manager.rewindRankView = &rewindRankView;
+
+  GameStateController& controller = flow.AddComponent<GameStateController>();
+  controller.transitionManager = &manager;
+  controller.errorDialog = &dialog;
+  controller.circle = &circle;
+  controller.chatView = &chat;
+  controller.storePageURL = options.storePageURL;
+
+  GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
+  AddButton(startMenu, links, "StartGame", "开始游戏", 120, [&manager] { manager.TransitionFromStartMenuToRoomList(); });
+  AddButton(startMenu, links, "Friends", "好友", -40, [&manager] { manager.TransitionFromStartMenuToFriendListMenu(); },
+            theme::kSecondary);
+  AddButton(startMenu, links, "Appearance", "装扮", -200,
+            [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
+  AddButton(roomList, links, "CreateRoom", "创建房间", 120, [&manager] { manager.OpenRoomSettings(); });
+  AddButton(roomList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromRoomListToStartMenu(); },
+            theme::kSecondary);
+  AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
+  AddButton(friendList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromFriendListMenuToStartMenu(); },
+            theme::kSecondary);
+  AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
+            theme::kSecondary);
+
+  flow.SetActive(true);
+}
+
+} // namespace qb

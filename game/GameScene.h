@@ -1,0 +1,26 @@
+// The game scene: the shell's overlays, the menus, the stage views and the chat laid out on the 1080 x 1920 canvas,
+// with the game controller and the view manager wired to them.
+#pragma once
+
+#include <string>
+
+namespace qb {
+
+class AudioBackend;
+class Scene;
+namespace ui {
+class UiSystem;
+}
+
+struct GameSceneOptions {
+  AudioBackend* audio = nullptr;   // sound and music; none: silent
+  ui::UiSystem* ui = nullptr;      // the background's camera colour; none: the background keeps its own
+  std::string storePageURL;        // the update dialog's store page (deployment configuration)
+};
+
+struct GameScene {
+  static constexpr const char* kName = "Game";
+  static void Build(Scene& scene, const GameSceneOptions& options);
+};
+
+} // namespace qb

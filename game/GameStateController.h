@@ -1,0 +1,169 @@
+// The game scene's central controller: takes the game server's records and the room chat from the network
+// manager's events into two queues, drains them once per frame, keeps the newest record of each room, and runs the
+// main loop that switches the music and the views when the player enters or leaves a room or a new record arrives.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Signal.h"
+#include "engine/render/Texture.h"
+#include "engine/routine/Task.h"
+#include "game/GameStateJson.h"
+#include "platform/json/JsonFields.h"
+#include "room/DismissRoomEvent.h"
+#include "room/JoinRoomEvent.h"
+#include "room/LeaveRoomEvent.h"
+#include "room/PlayerMessageEvent.h"
+#include "room/PlayerMessageJson.h"
+#include "room/PlayerNetworkStateEvent.h"
+#include "room/ServerMessageEvent.h"
+#include "shell/SoundController.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qb {
+
+class ChatView;
+class ConnectionCircle;
+class ErrorDialog;
+class UIViewTransitionManager;
+
+class GameStateController : public Component {
+public:
+  using PaintMap = json::OrderedMap<PaintCache>;
+
+  // The single controller: set when the component wakes, cleared when it is destroyed.
+  static inline GameStateController* instance = nullptr;
+
+  // --- Scene references (set by the scene builder) -------------------------------------------------------------
+  UIViewTransitionManager* transitionManager = nullptr;
+  ErrorDialog* errorDialog = nullptr; // every dialog of the controller
+  ConnectionCircle* circle = nullptr; // the busy indicator
+  ChatView* chatView = nullptr;       // target of the chat queue
+  // The store page offered by the update dialog (deployment configuration; empty: the button only closes it).
+  std::string storePageURL;
+
+  // --- State -------------------------------------------------------------------------------------------------
+  // A record was stored since the main loop last looked (one flag for all rooms).
+  bool messageDirty = false;
+  // Rendered replay pictures by player id, and drawings waiting to be rendered by player id.
+  std::map<std::string, TexturePtr> cachedRewindPaints;
+  std::map<std::string, std::vector<std::string>> cachedPaints;
+  std::int32_t currentRTIndex = 0;
+  // Start-up has finished; read through GameReady().
+  bool gameReady = false;
+  // The instant-messaging service signed this account out; set from whichever thread it reports on.
+  std::atomic<bool> gameKickedOff{false};
+  // Seconds during which the room-dismissed toast is suppressed; counts down each frame.
+  float muteDismissRoomMessageTime = 0;
+  std::chrono::system_clock::time_point lastLeaveToBackgroundTime{};
+  // The main loop must ask whether the player is still in the room (after a long stay in the background).
+  bool requireCheckRoom = false;
+  // The presence card must go to the instant-messaging service at the next chance.
+  bool syncAvatarDirty = false;
+  // The newest record of each room, by room id.
+  std::map<std::string, GameStateJson> currentJson;
+
+  // Raised once with the drawings of a reply to "GRPS"; every subscriber is dropped after that raise, so a
+  // subscriber connects again for the next reply. Connect through the pointer at the time of subscribing.
+  std::shared_ptr<Signal<const PaintMap&>> onLostPaintsFounded = std::make_shared<Signal<const PaintMap&>>();
+  // Raised with the replayed drawing's net likes (chainGood - chainBad) of a vote update.
+  Signal<std::int32_t> onLikesChanged;
+
+  // --- Operations --------------------------------------------------------------------------------------------
+  // A copy of the room's newest record, or the default record: every field zero, false or empty, so Version 0
+  // and Stage Prepare, with both server times at 1970-01-01.
+  GameStateJson GetCurrentState(const std::string& roomID) const;
+  // Queues a system line for the room chat; shown on the next frame. Any thread. Inline, so the room layer that
+  // reports its notices here needs no link to this one.
+  void AddSystemMessageToChatView(std::string message) {
+    std::lock_guard lock(locker2);
+    pendingChat.push_back({std::string(), std::move(message)});
+  }
+  void MuteDismissRoom(float dismissDuration) { muteDismissRoomMessageTime = dismissDuration; }
+  bool GameReady() const { return gameReady; }
+  // The instant-messaging layer's "signed out elsewhere": the next frame after start-up shows the quit dialog.
+  // Any thread.
+  void OnKickedOff() { gameKickedOff = true; }
+  // The low-credit dialog: the advert that restores activity credit, or "I understand".
+  void DisplayAdCredit();
+
+  // The main loop: one pass per frame for the life of the component.
+  Routine TickLogic();
+
+  // Replay-picture cache: empties both caches and restarts the texture round.
+  void ClearRewindPaintCache();
+  // Renders a player's drawing chunks into the player's picture.
+  Routine AddRewindPaintCache(std::string playerID, std::vector<std::string> paintJsonArray);
+
+  // Queue sizes, for tests and diagnostics.
+  std::size_t PendingDataCount();
+  std::size_t PendingChatCount();
+
+  // Network manager handlers (public so that the scene's hooks and tests can call them directly).
+  void OnMessageFromServer(const ServerMessageEvent& e);
+  void OnMessageFromOtherPlayer(const PlayerMessageEvent& e, const PlayerMessageJson& message);
+  void OnJoinRoom(const JoinRoomEvent& e);
+  void OnLeaveRoom(const LeaveRoomEvent& e);
+  void OnDismissRoom(const DismissRoomEvent& e);
+  void OnPlayerStatusChanged(const PlayerNetworkStateEvent& e);
+  // The application went to the background (true) or came back (false).
+  void OnApplicationPause(bool paused);
+
+  // Chat queue bound: lines from other players beyond this many drop the oldest entry.
+  static constexpr std::size_t kMaxPendingChat = 20;
+  // The wait for the first record after entering a room asks the server again this often (real seconds).
+  static constexpr double kStageRequestInterval = 5.0;
+
+protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+private:
+  struct PendingChatLine {
+    std::string sender; // empty: a system line
+    std::string text;
+  };
+
+  Routine StartUp();
+  void HandleServerRecords();
+  void HandleServerRecord(const std::string& roomId, const std::string& text);
+  void HandleChatLines();
+  void ShowKickedOffDialog();
+  static void SwitchMusic(const GameStateJson& record, bool isInRoom);
+  Routine SendGetCurrentStage();
+  // One pass of the main loop; false when the pass ended early.
+  Routine MainLoopPass(bool& isInRoom);
+  Routine EnterRoom(std::string roomId, bool& isInRoom);
+  Routine VersionDialog(std::int32_t version);
+
+  // `locker` guards pendingData, `locker2` guards pendingChat; no operation takes both.
+  std::mutex locker;
+  std::vector<std::pair<std::string, std::string>> pendingData; // (room id, record JSON text)
+  std::mutex locker2;
+  std::deque<PendingChatLine> pendingChat;
+
+  // Scratch of the drains, kept so the queues keep their capacity.
+  std::vector<std::pair<std::string, std::string>> drainedData_;
+  std::deque<PendingChatLine> drainedChat_;
+
+  // The room whose protocol version was refused: it is left once and its dialog shown once, until the room is no
+  // longer current.
+  std::string versionRefusedRoom_;
+  bool kickedOffDialogShown_ = false;
+
+  std::vector<Connection> connections_;
+};
+
+} // namespace qb

@@ -1,0 +1,255 @@
+// What each server-to-client message does to the current room record and which network-manager event it raises.
+#include "room/MsgHandlerV3.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/GameStateController.h"
+#include "online/TcbData.h"
+#include "platform/json/JsonRecord.h"
+#include "room/C2SMessages.h"
+#include "room/NetClient.h"
+#include "room/NetUtil.h"
+#include "room/NetworkManager.h"
+#include "room/S2CMessages.h"
+#include "room/UserInfo.h"
+#include "shell/Constants.h"
+#include "shell/SimpleAlertView.h"
+
+#include <chrono>
+
+namespace qb {
+
+namespace {
+
+// Reads the message's record; a failure names the message and the key that failed.
+template <class T> bool Read(std::string_view name, std::string_view text, T& out) {
+  std::string error;
+  if (json::FromText(text, out, error)) return true;
+  NetUtil::LogError(fmt::format("{} 无法解析: {}", name, error));
+  return false;
+}
+
+// The current room's holder, or nullptr when no room is current.
+std::shared_ptr<RoomV3> CurrentRoom() {
+  std::shared_ptr<RoomV3> room;
+  return NetworkManager::TryGetCurrentRoomV3(room) ? room : nullptr;
+}
+
+void ForPlayers(RoomV3& room, const std::string& id, const std::function<void(RoomPlayerRecord&)>& change) {
+  for (const auto& player : room.RoomInfo->playerList)
+    if (player->id == id) change(*player);
+}
+
+void OnHeartbeat(NetClient& client, std::string_view) { client.OnHeartbeatAnswered(); }
+
+constexpr std::string_view kRemovedNotice = "房间已销毁，您被移出了房间";
+
+void OnCommonNotice(NetClient&, std::string_view text) {
+  S2CCommonNotice notice;
+  if (!Read("S2C_CommonNotice", text, notice)) return;
+  SimpleAlertView::Show(2, notice.Message, false);
+  if (notice.Message != kRemovedNotice) return;
+  auto room = CurrentRoom();
+  if (!room) return;
+  NetworkManager::TriggerOnLeaveRoomV3({room->RoomInfo, UserInfo::zeltID});
+  NetworkManager::LeaveRoomV3();
+}
+
+void OnJoinRoom(NetClient& client, std::string_view text) {
+  S2COnJoin join;
+  if (!Read("S2C_JoinRoom", text, join)) return;
+  auto holder = std::make_shared<RoomV3>(join.RoomInfo);
+  NetworkManager::roomV3 = holder;
+  NetworkManager::TriggerOnJoinRoomV3({holder->RoomInfo, join.JoinPlayerId});
+  NetUtil::Log("加入了 RoomV3 " + join.RoomInfo.RoomId);
+  client.CacheRejoinInfo(join.RoomInfo.RoomId, std::to_string(Constants::gameVersion));
+  if (!NetworkManager::IsMeV3(join.RoomInfo.Owner) || !join.RoomInfo.CustomProperties.empty()) return;
+  NetUtil::Log(" -########--  房间没有被设置 发送初始化信息");
+  C2SInitRoomSetting setting = RoomV3::CreateRoomSetting;
+  if (setting.MaxPlayers == 0 || setting.CustomProperties.empty()) {
+    setting = C2SInitRoomSetting{};
+    setting.IsPrivate = false;
+    setting.Password = 0;
+    setting.MaxPlayers = Constants::DefaultNewRoomCapacity;
+    setting.CustomProperties = DrawGameRoomCustomProperties::GetDefault().ToText();
+  }
+  client.Send(MsgId::C2S_InitRoomSetting, setting);
+}
+
+void OnOtherPlayerJoinRoom(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnPlayerJoin join;
+  if (!Read("S2C_OtherPlayerJoinRoom", text, join)) return;
+  room->ChangeRoomInfo(join.RoomInfo);
+  NetworkManager::TriggerOnJoinRoomV3({room->RoomInfo, join.JoinPlayerId});
+}
+
+void OnLeaveRoom(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnLeaveRoom leave;
+  if (!Read("S2C_OnLeaveRoom", text, leave)) return;
+  NetworkManager::LeaveRoomV3();
+  room->ChangeRoomInfo(leave.RoomInfo); // the holder just left
+  NetworkManager::TriggerOnLeaveRoomV3({room->RoomInfo, leave.LeavePlayerId});
+}
+
+void OnOtherPlayerLeaveRoom(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnOtherPlayerLeaveRoom leave;
+  if (!Read("S2C_OtherPlayerLeaveRoom", text, leave)) return;
+  room->ChangeRoomInfo(leave.RoomInfo);
+  NetworkManager::TriggerOnLeaveRoomV3({room->RoomInfo, leave.LeavePlayerId});
+}
+
+void OnRemovePlayer(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnRemovePlayer removal;
+  if (!Read("S2C_RemovePlayer", text, removal)) return;
+  // The holder is kept before a teardown, so that the event still carries the room the player was removed from.
+  if (NetworkManager::IsMeV3(removal.RemovePlayerId)) NetworkManager::LeaveRoomV3();
+  room->ChangeRoomInfo(removal.RoomInfo);
+  NetworkManager::TriggerOnRemovePlayerV3({room->RoomInfo, removal.RemovePlayerId});
+}
+
+void OnDismissRoom(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnDismissRoom dismissal;
+  if (!Read("S2C_OnDismissRoom", text, dismissal)) return;
+  NetworkManager::LeaveRoomV3();
+  room->ChangeRoomInfo(dismissal.RoomInfo);
+  NetworkManager::TriggerOnDismissRoomV3({room->RoomInfo});
+}
+
+void OnChangeRoom(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnRoomChanged change;
+  if (!Read("S2C_OnChangeRoom", text, change)) return;
+  room->ChangeRoomInfo(change.RoomInfo);
+  NetworkManager::TriggerOnChangeRoomV3({room->RoomInfo});
+}
+
+void OnChangePlayerNetState(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2CPlayerNetStateChanged change;
+  if (!Read("S2C_OnChangePlayerNetState", text, change)) return;
+  const std::int32_t state = change.NetState == 0 ? 0 : 1;
+  ForPlayers(*room, change.PlayerId, [&](RoomPlayerRecord& p) {
+    p.commonNetworkState = state;
+    p.relayNetworkState = state + 2;
+  });
+  NetworkManager::TriggerOnPlayerNetworkStatusChangedV3({change.PlayerId, state});
+}
+
+void OnChangeCustomPlayerStatus(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnChangeCustomPlayerStatus change;
+  if (!Read("S2C_OnChangeCustomPlayerStatus", text, change)) return;
+  ForPlayers(*room, change.ChangePlayerId, [&](RoomPlayerRecord& p) { p.customPlayerStatus = change.CustomPlayerStatus; });
+  NetworkManager::TriggerOnCustomPlayerStatusChangedV3({change.ChangePlayerId, change.CustomPlayerStatus});
+}
+
+void OnChangePlayerProfile(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COnChangePlayerProfile change;
+  if (!Read("S2C_OnChangePlayerProfile", text, change)) return;
+  ForPlayers(*room, change.ChangePlayerId, [&](RoomPlayerRecord& p) { p.customProfile = change.CustomProfile; });
+  NetworkManager::TriggerOnPlayerProfileChangedV3({change.ChangePlayerId, change.CustomProfile});
+}
+
+void OnOtherPlayerChat(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COtherPlayerChat chat;
+  if (!Read("S2C_OtherPlayerChat", text, chat)) return;
+  PlayerMessageJson message;
+  message.type = PlayerMessageJson::MessageType::Chat;
+  message.chatMessage = chat.ChatMsg;
+  NetworkManager::TriggerOnReceiveDataFromOtherPlayerV3({room->RoomInfo->id, chat.SendPlayerId, json::ToText(message)});
+}
+
+void OnOtherPlayerSyncTimer(NetClient&, std::string_view text) {
+  auto room = CurrentRoom();
+  if (!room) return;
+  S2COtherPlayerSyncTimer timer;
+  if (!Read("S2C_OtherPlayerSyncTimer", text, timer)) return;
+  PlayerMessageJson message;
+  message.type = PlayerMessageJson::MessageType::OwnerTimer;
+  message.ownerTimer = timer.OwnerTimer;
+  NetworkManager::TriggerOnReceiveDataFromOtherPlayerV3(
+      {room->RoomInfo->id, timer.SendPlayerId, json::ToText(message)});
+}
+
+void OnGameMsg(NetClient&, std::string_view text) {
+  NetUtil::Log(fmt::format("GameMsgHandler:{}", text));
+  auto room = CurrentRoom();
+  if (!room) return;
+  NetworkManager::TriggerOnReceiveDataFromServerV3({room->RoomInfo->id, std::string(text)});
+}
+
+void OnSyncReady(NetClient&, std::string_view) {}
+
+void OnChatForbidden(NetClient&, std::string_view text) {
+  S2CChatForbidden ban;
+  if (!Read("S2C_ChatForbidden", text, ban)) return;
+  TcbData::myPlayerData.ChatForbidden = ban.Duration;
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(Engine::Current().UtcNow().time_since_epoch()).count();
+  // The end comes from a peer: a value far from now must not overflow the difference.
+  if (ban.Duration <= now) return;
+  const std::int64_t remaining = ban.Duration - now;
+  const std::string message = fmt::format("因多人举报，{}小时内，您被禁止发言！", remaining / 3600);
+  SimpleAlertView::Show(2, message, false);
+  if (GameStateController::instance) GameStateController::instance->AddSystemMessageToChatView(message);
+}
+
+constexpr std::array kHandlers = {
+    MsgHandlerV3{MsgId::S2C_HB, "S2C_HB", OnHeartbeat},
+    MsgHandlerV3{MsgId::S2C_CommonNotice, "S2C_CommonNotice", OnCommonNotice},
+    MsgHandlerV3{MsgId::S2C_JoinRoom, "S2C_JoinRoom", OnJoinRoom},
+    MsgHandlerV3{MsgId::S2C_OtherPlayerJoinRoom, "S2C_OtherPlayerJoinRoom", OnOtherPlayerJoinRoom},
+    MsgHandlerV3{MsgId::S2C_OnLeaveRoom, "S2C_OnLeaveRoom", OnLeaveRoom},
+    MsgHandlerV3{MsgId::S2C_OtherPlayerLeaveRoom, "S2C_OtherPlayerLeaveRoom", OnOtherPlayerLeaveRoom},
+    MsgHandlerV3{MsgId::S2C_RemovePlayer, "S2C_RemovePlayer", OnRemovePlayer},
+    MsgHandlerV3{MsgId::S2C_OnDismissRoom, "S2C_OnDismissRoom", OnDismissRoom},
+    MsgHandlerV3{MsgId::S2C_OnChangeRoom, "S2C_OnChangeRoom", OnChangeRoom},
+    MsgHandlerV3{MsgId::S2C_OnChangePlayerNetState, "S2C_OnChangePlayerNetState", OnChangePlayerNetState},
+    MsgHandlerV3{MsgId::S2C_OnChangeCustomPlayerStatus, "S2C_OnChangeCustomPlayerStatus", OnChangeCustomPlayerStatus},
+    MsgHandlerV3{MsgId::S2C_OnChangePlayerProfile, "S2C_OnChangePlayerProfile", OnChangePlayerProfile},
+    MsgHandlerV3{MsgId::S2C_OtherPlayerChat, "S2C_OtherPlayerChat", OnOtherPlayerChat},
+    MsgHandlerV3{MsgId::S2C_OtherPlayerSyncTimer, "S2C_OtherPlayerSyncTimer", OnOtherPlayerSyncTimer},
+    MsgHandlerV3{MsgId::S2C_GameMsg, "S2C_GameMsg", OnGameMsg},
+    MsgHandlerV3{MsgId::S2C_SyncReady, "S2C_SyncReady", OnSyncReady},
+    MsgHandlerV3{MsgId::S2C_ChatForbidden, "S2C_ChatForbidden", OnChatForbidden},
+};
+
+// Two handlers for one id would leave one of them dead: refused when the table is built.
+constexpr bool IdsUnique() {
+  for (std::size_t i = 0; i < kHandlers.size(); ++i)
+    for (std::size_t j = i + 1; j < kHandlers.size(); ++j)
+      if (kHandlers[i].id == kHandlers[j].id) return false;
+  return true;
+}
+static_assert(IdsUnique(), "错误!! a message id has more than one handler");
+
+} // namespace
+
+const MsgHandlerV3* MsgHandlerV3::Find(std::uint32_t id) {
+  for (const MsgHandlerV3& h : kHandlers)
+    if (static_cast<std::uint32_t>(h.id) == id) return &h;
+  return nullptr;
+}
+
+std::size_t MsgHandlerV3::Count() { return kHandlers.size(); }
+
+const MsgHandlerV3& MsgHandlerV3::At(std::size_t index) { return kHandlers[index]; }
+
+} // namespace qb

@@ -1,0 +1,168 @@
+// The one facade through which views and controllers reach the room the player is in: room creation, joining and
+// leaving, kicks, room and player properties, game commands (one frame late), chat and the owner's timer (at
+// once), the current room, the ten room events, player look-ups and the estimate of the game server's clock.
+// Main thread only.
+#pragma once
+
+#include "engine/core/Async.h"
+#include "engine/core/Component.h"
+#include "engine/core/Signal.h"
+#include "engine/routine/Task.h"
+#include "room/ChangeRoomEvent.h"
+#include "room/DismissRoomEvent.h"
+#include "online/CreateRoomResponse.h"
+#include "online/RoomListResponse.h"
+#include "online/SearchRoomResponse.h"
+#include "room/DrawGameRoomCustomProperties.h"
+#include "room/IC2SMsg.h"
+#include "room/JoinRoomEvent.h"
+#include "room/LeaveRoomEvent.h"
+#include "room/MsgId.h"
+#include "room/PlayerCustomStatusEvent.h"
+#include "room/PlayerMessageEvent.h"
+#include "room/PlayerMessageJson.h"
+#include "room/PlayerNetworkStateEvent.h"
+#include "room/PlayerProfileEvent.h"
+#include "room/RemovePlayerEvent.h"
+#include "room/RoomCellInfo.h"
+#include "room/RoomV3.h"
+#include "room/ServerMessageEvent.h"
+#include "room/UserProperties.h"
+#include "room/UserSharedBooleanMask.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class IErrorHandler;
+class ConnectionCircle;
+
+class NetworkManager : public Component {
+public:
+  ~NetworkManager() override;
+
+  // --- State ------------------------------------------------------------------------------------------------
+  // The current room's holder: set by the room-server client when the server confirms a join.
+  static inline std::shared_ptr<RoomV3> roomV3;
+  static inline NetworkManager* instance = nullptr;
+  // The last server-time sample: a UTC date-time in ticks and the real time (seconds since start) it was taken.
+  static inline std::int64_t lastSyncServerUTC = 0;
+  static inline double lastSyncGameTime = 0;
+  static inline bool friendListSyncing = false;
+
+  // The room cloud functions (create, search by number, list) the room operations call; each returns the reply
+  // to poll once per frame. A call that is not set faults at once.
+  struct RoomCloudCalls {
+    std::function<Async<CreateRoomResponse>(std::uint32_t maxPlayer, bool isPrivate,
+                                            const DrawGameRoomCustomProperties& properties)>
+        CreateRoom;
+    std::function<Async<SearchRoomResponse>(const std::string& roomID)> SearchRoom;
+    std::function<Async<RoomListResponse>(std::int32_t cursor)> RoomList;
+  };
+  static inline RoomCloudCalls roomCloud;
+
+  // --- Creation ---------------------------------------------------------------------------------------------
+  // Creates the manager's object (kept across scene loads) once. The arguments are not used.
+  static Routine Initialize(std::string playerID, std::string gameID, std::string secretKey, std::string url,
+                            IErrorHandler* errorHandler, std::function<void()> onSucceed);
+  static NetworkManager* GetInstance() { return instance; }
+
+  // --- Rooms ------------------------------------------------------------------------------------------------
+  static Routine CreateRoom(std::string playerDisplayName, const UserProperties* playerIconPath,
+                            UserSharedBooleanMask playerData, std::string roomName, std::string gameMode,
+                            std::uint32_t maxPlayer, bool isPrivate, DrawGameRoomCustomProperties properties,
+                            IErrorHandler* errorHandler, std::function<void()> onSucceed, ConnectionCircle* cc);
+  static Routine JoinRoom(std::string playerDisplayName, const UserProperties* playerProperties,
+                          UserSharedBooleanMask playerData, std::string roomID, IErrorHandler* errorHandler,
+                          std::function<void()> onSucceed, std::string host = "", std::int32_t port = 0);
+  static Routine LeaveRoom(IErrorHandler* errorHandler, std::function<void()> onSucceed);
+  static Routine KickOutRoom(std::string playerID, IErrorHandler* errorHandler, std::function<void()> onSucceed);
+  static Routine ChangeRoomProperties(std::string roomName, std::optional<std::string> ownerID,
+                                      std::optional<bool> isForbidJoin, std::optional<bool> isPrivate,
+                                      std::optional<DrawGameRoomCustomProperties> customProperties, bool muteError,
+                                      IErrorHandler* errorHandler, std::function<void()> onSucceed);
+  static Routine ChangePlayerProperties(UserSharedBooleanMask playerData, bool muteError, IErrorHandler* errorHandler,
+                                        std::function<void()> onSucceed);
+  static Routine ChangePlayerIconPath(std::string iconPath, bool muteError, IErrorHandler* errorHandler,
+                                      std::function<void()> onSucceed);
+  // Calls `onResult` one frame later with the room named by the rejoin record (only its id set), its host and
+  // port, or (none, "", 0).
+  static Routine GetMyPreviousRoom(
+      std::function<void(std::shared_ptr<RoomRecord> room, std::string ip, std::int32_t port)> onResult);
+  static Routine GetAllRoomsV3(std::int32_t cursor, std::vector<RoomCellInfo>& roomList,
+                               std::function<void(std::int32_t nextCursor)> cb);
+  // Appends the entries of a room-list reply's values (in reply order) to `roomList`, skipping short values,
+  // values whose fields do not parse and rooms already listed.
+  static void AppendRoomList(const std::vector<std::string>& values, std::vector<RoomCellInfo>& roomList);
+  // Tears the local room state down at once and sends nothing.
+  static void LeaveRoomV3();
+
+  // --- Sending ----------------------------------------------------------------------------------------------
+  // One frame later: the record's bytes are computed then.
+  Routine SendToServerV3(MsgId msgId, std::shared_ptr<const IC2SMsg> msg);
+  Routine SendToServerV3(MsgId msgId, std::vector<std::uint8_t> data);
+  static void SendChat(const std::string& message);
+  static void SendMessageToOthers(const PlayerMessageJson& json);
+
+  // --- Events -----------------------------------------------------------------------------------------------
+  static inline Signal<const JoinRoomEvent&> onJoinRoom;
+  static inline Signal<const LeaveRoomEvent&> onLeaveRoom;
+  static inline Signal<const DismissRoomEvent&> onDismissRoom;
+  static inline Signal<const ChangeRoomEvent&> onRoomPropertyChanged;
+  static inline Signal<const RemovePlayerEvent&> onPlayerBeenKickedOut;
+  static inline Signal<const PlayerNetworkStateEvent&> onPlayerNetworkStatusChanged;
+  static inline Signal<const PlayerCustomStatusEvent&> onPlayerCustomStatusChanged;
+  static inline Signal<const PlayerProfileEvent&> onPlayerProfileChanged;
+  static inline Signal<const PlayerMessageEvent&, const PlayerMessageJson&> onMessageFromOtherPlayer;
+  static inline Signal<const ServerMessageEvent&> onMessageFromServer;
+
+  static void TriggerOnJoinRoomV3(const JoinRoomEvent& e) { onJoinRoom.Raise(e); }
+  static void TriggerOnLeaveRoomV3(const LeaveRoomEvent& e) { onLeaveRoom.Raise(e); }
+  static void TriggerOnDismissRoomV3(const DismissRoomEvent& e) { onDismissRoom.Raise(e); }
+  static void TriggerOnChangeRoomV3(const ChangeRoomEvent& e) { onRoomPropertyChanged.Raise(e); }
+  static void TriggerOnRemovePlayerV3(const RemovePlayerEvent& e) { onPlayerBeenKickedOut.Raise(e); }
+  static void TriggerOnPlayerNetworkStatusChangedV3(const PlayerNetworkStateEvent& e) {
+    onPlayerNetworkStatusChanged.Raise(e);
+  }
+  static void TriggerOnCustomPlayerStatusChangedV3(const PlayerCustomStatusEvent& e) {
+    onPlayerCustomStatusChanged.Raise(e);
+  }
+  static void TriggerOnPlayerProfileChangedV3(const PlayerProfileEvent& e) { onPlayerProfileChanged.Raise(e); }
+  // Decodes the message text; a text that does not decode, or a subscriber that throws, is logged.
+  static void TriggerOnReceiveDataFromOtherPlayerV3(const PlayerMessageEvent& e);
+  static void TriggerOnReceiveDataFromServerV3(const ServerMessageEvent& e) { onMessageFromServer.Raise(e); }
+
+  // --- Look-ups ---------------------------------------------------------------------------------------------
+  static bool TryGetCurrentRoomV3(std::shared_ptr<RoomV3>& room);
+  static bool TryGetCurrentRoom(std::shared_ptr<RoomRecord>& room);
+  static bool TryFindPlayerInfo(const std::string& playerID, std::shared_ptr<RoomPlayerRecord>& info);
+  static bool IsMeV3(const std::string& playerId);
+  static bool IsMe(const RoomPlayerRecord& player) { return IsMeV3(player.id); }
+  static bool IsMe(const std::string& playerId) { return IsMeV3(playerId); }
+  static bool TryGetMyPlayerInfo(std::shared_ptr<RoomPlayerRecord>& info);
+  static bool AmIOwner();
+  static bool IsOwnerReady();
+  static bool TryGetPlayerZeltID(const std::string& playerID, std::string& zeltID);
+  static bool TryGetPlayerNickName(const std::string& playerID, std::string& nickName);
+  static int GetPlayerCount();
+
+  // --- Profile --------------------------------------------------------------------------------------------
+  // The local player's profile as it travels into rooms.
+  static UserProperties GetCurrentUserPropertyForGaming();
+
+  // --- Server time ------------------------------------------------------------------------------------------
+  // `currentServerTime` in UTC date-time ticks.
+  static void SyncServerTime(std::int64_t currentServerTime);
+  // The last sample plus the real time since it, in ticks with millisecond resolution.
+  static std::int64_t GetCurrentServerUTC();
+
+protected:
+  void OnDestroy() override;
+};
+
+} // namespace qb

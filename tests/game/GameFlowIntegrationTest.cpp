@@ -1,0 +1,106 @@
+// End to end over loopback: the local room server seats the player, the main loop asks for the stage, and a
+// game-state record pushed by the server reaches the main loop and switches the view.
+#include "devserver/room/RoomServer.h"
+#include "game/GameScene.h"
+#include "room/NetClient.h"
+#include "tests/game/GameFlowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qb::test {
+namespace {
+
+class GameFlowIntegration : public GameFlowFixture {
+protected:
+  GameFlowIntegration()
+      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
+          return token == "token-" + std::string(playerId);
+        }) {
+    server.Start();
+    TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
+    TcbData::GSToken = "token-uuid-me";
+    UserInfo::userCustomName = "我";
+    client = &driver->CreateObject("RoomClient").AddComponent<NetClient>();
+    NetClient::DeleteRejoinInfo();
+  }
+  ~GameFlowIntegration() override { NetClient::DeleteRejoinInfo(); }
+
+  // Runs frames without moving the clock until `condition` holds, for at most `seconds` of wall time: the socket
+  // and the room server work on their own threads.
+  bool PollFrames(const std::function<bool()>& condition, double seconds = 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      driver.Step(1, 0);
+      std::this_thread::yield();
+    }
+    return true;
+  }
+  bool ServerGot(const std::string& text) {
+    for (const auto& command : server.GameCommands())
+      if (command.text == text) return true;
+    return false;
+  }
+
+  devserver::RoomServer server;
+  NetClient* client = nullptr;
+};
+
+TEST_F(GameFlowIntegration, APushedRecordReachesTheMainLoopAndSwitchesTheView) {
+  StartController();
+  server.ReserveSeat(kMe, kRoom);
+  ASSERT_FALSE(client->Connect2RoomServer("127.0.0.1", server.Port()).has_value());
+  std::shared_ptr<RoomRecord> room;
+  ASSERT_TRUE(PollFrames([&] { return NetworkManager::TryGetCurrentRoom(room); }));
+  EXPECT_EQ(room->id, kRoom);
+  ASSERT_TRUE(PollFrames([&] { return ServerGot(R"({"cmd":"GCS"})"); })) << "the main loop did not ask for the stage";
+
+  // The server answers with the room's current state (the waiting stage); a later record then starts the game.
+  ASSERT_TRUE(PollFrames([&] { return controller->currentJson.contains(kRoom); }));
+  const std::int64_t waitingSince = controller->GetCurrentState(kRoom).StartServerUTC;
+  Run(2); // the entry transition on the manual clock
+  EXPECT_EQ(CallsOf("readyList.OnMyStateChanged"), std::vector<std::string>{"readyList.OnMyStateChanged:0"});
+  ASSERT_TRUE(server.PushGameState(kRoom, Record(2, waitingSince + 1000)));
+  ASSERT_TRUE(PollFrames([&] { return controller->GetCurrentState(kRoom).Stage == GameState::Choosing; }));
+  Run(2);
+  EXPECT_EQ(CallsOf("paintView"), (std::vector<std::string>{"paintView.OnAboutToFadeInt:2", "paintView.FadeIn",
+                                                           "paintView.OnMyStateChanged:2"}));
+  EXPECT_FALSE(ViewNamed("readyList").gameObject().activeSelf());
+  EXPECT_FALSE(manager->startMenu->gameObject().activeSelf());
+  // The status flags were cleared after the state: the server echoes them back as 0.
+  ASSERT_TRUE(PollFrames([&] {
+    auto snapshot = server.FindRoom(kRoom);
+    return snapshot && !snapshot->players.empty() && snapshot->players[0].customPlayerStatus == 0;
+  }));
+}
+
+TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
+  CapturingLogSink log;
+  log::SetStderrEnabled(false);
+  {
+    FrameDriver driver;
+    driver->AddScene(GameScene::kName, [](Scene& scene) { GameScene::Build(scene, GameSceneOptions{}); });
+    driver->LoadScene(GameScene::kName);
+    driver.Step(3);
+    ASSERT_NE(GameStateController::instance, nullptr);
+    EXPECT_TRUE(GameStateController::instance->GameReady());
+    UIViewTransitionManager* manager = GameStateController::instance->transitionManager;
+    ASSERT_NE(manager, nullptr);
+    manager->TransitionFromStartMenuToRoomList();
+    driver.AdvanceTo(driver.Now() + 1.5);
+    EXPECT_TRUE(manager->roomList->gameObject().activeSelf());
+    EXPECT_FALSE(manager->startMenu->gameObject().activeSelf());
+    manager->OpenRoomSettings();
+    driver.AdvanceTo(driver.Now() + 1);
+    EXPECT_TRUE(manager->roomSettings->gameObject().activeSelf());
+  }
+  EXPECT_EQ(GameStateController::instance, nullptr);
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  log::SetStderrEnabled(true);
+}
+
+} // namespace
+} // namespace qb::test

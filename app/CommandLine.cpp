@@ -6,8 +6,11 @@
 namespace qb::app {
 
 const char* CommandLine::Usage() {
-  return "usage: quibbo [--headless FRAMES [--screenshot FILE.png]]\n"
+  return "usage: quibbo [--tour | --gallery] [--headless FRAMES [--screenshot FILE.png]]\n"
          "  no arguments        open the game window\n"
+         "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
+         "                      at the start menu (about 15 seconds)\n"
+         "  --gallery           show the widget gallery instead of the game\n"
          "  --headless FRAMES   run FRAMES frames without a display (SDL dummy driver, software renderer)\n"
          "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n";
 }
@@ -25,6 +28,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     };
     if (arg == "--help" || arg == "-h") {
       line.help = true;
+    } else if (arg == "--gallery") {
+      line.gallery = true;
+    } else if (arg == "--tour") {
+      line.tour = true;
     } else if (arg == "--headless") {
       const std::string* text = value();
       if (!text) return std::nullopt;
@@ -50,6 +57,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   }
   if (!line.screenshotPath.empty() && !line.headlessFrames) {
     error = "--screenshot needs --headless";
+    return std::nullopt;
+  }
+  if (line.gallery && line.tour) {
+    error = "--tour runs on the game, not on the gallery";
     return std::nullopt;
   }
   return line;

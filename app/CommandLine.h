@@ -1,5 +1,6 @@
-// The game's command line: no arguments opens the window; `--headless N --screenshot PATH` runs N frames without
-// a display and writes the last frame as a PNG.
+// The game's command line: no arguments opens the game's window; `--headless N --screenshot PATH` runs N frames
+// without a display and writes the last frame as a PNG; `--tour` plays the development tour on the game scene and
+// `--gallery` shows the widget gallery in its place.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,8 @@ struct CommandLine {
   // Frames to run headless; nullopt opens the window.
   std::optional<int> headlessFrames;
   std::string screenshotPath;
+  bool gallery = false;
+  bool tour = false;
   bool help = false;
 
   // nullopt with `error` set when the arguments are not understood.

@@ -26,7 +26,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiFactory.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <fmt/format.h>
 

@@ -1,20 +1,52 @@
-// The game client's entry point: reads the command line, opens the window (or runs headless for a screenshot),
-// sets up the user interface's drawing and input, and runs the frames.
+// The game client's entry point: reads the command line, opens the log file, installs the player's settings store,
+// opens the window (or runs headless for a screenshot) with sound, sets up the user interface's drawing and input,
+// builds the game scene (or the widget gallery) and runs the frames.
 #include "app/CommandLine.h"
 #include "app/GalleryScene.h"
+#include "app/GameTour.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/sdl/SdlAudioBackend.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Image.h"
+#include "engine/store/FileSettingsStore.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameScene.h"
+#include "shell/ErrorCodeMessages.h"
+#include "shell/FrameRateController.h"
+#include "shell/MiniAlertView.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The store stays the game's store until the engine, whose objects may still write to it while they go, is gone.
+struct CurrentStoreScope {
+  explicit CurrentStoreScope(qb::SettingsStore& store) { qb::SettingsStore::SetCurrent(&store); }
+  ~CurrentStoreScope() { qb::SettingsStore::SetCurrent(nullptr); }
+  CurrentStoreScope(const CurrentStoreScope&) = delete;
+  CurrentStoreScope& operator=(const CurrentStoreScope&) = delete;
+};
+
+// The app's own objects of the game scene: the error-code table, the frame pacing and, when asked for, the tour.
+void BuildAppObjects(qb::Scene& scene, bool tour) {
+  qb::GameObject& app = scene.CreateObject("App");
+  qb::ErrorCodeMessages::Build(app);
+  app.AddComponent<qb::FrameRateController>();
+  if (tour) qb::app::GameTour::AddTo(scene);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   using namespace qb;
@@ -29,10 +61,20 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  FileLogSink logFile(FileLogSink::DefaultPath());
+
   SdlPlatformOptions options;
   options.headless = line->headlessFrames.has_value();
+  // A headless run makes no sound, unless the caller chose an audio driver.
+  if (options.headless) ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  FileSettingsStore store(FileSettingsStore::DefaultPath());
+  CurrentStoreScope currentStore(store);
+
   auto platform = SdlPlatform::Create(options);
   if (!platform) return 1;
+  // Silent, with a logged warning, when no sound device opens. It outlives the engine's audio sources.
+  SdlAudioBackend audio;
 
   // Headless runs step a manual clock at 60 frames a second, so a screenshot shows the same frame every time.
   ManualClock manualClock;
@@ -47,17 +89,33 @@ int main(int argc, char** argv) {
   ui.textInput = platform.get();
   ui.clearColor = ui::theme::kPaper;
 
-  RenderDevice* device = &platform->Device();
-  engine.AddScene(app::GalleryScene::kName, [device](Scene& scene) { app::GalleryScene::Build(scene, device); });
-  engine.LoadScene(app::GalleryScene::kName);
+  // The view manager shows the large toast's held message every frame; the small toast's holder is emptied here.
+  Connection miniToasts;
+  if (line->gallery) {
+    RenderDevice* device = &platform->Device();
+    engine.AddScene(app::GalleryScene::kName, [device](Scene& scene) { app::GalleryScene::Build(scene, device); });
+    engine.LoadScene(app::GalleryScene::kName);
+  } else {
+    GameSceneOptions game;
+    game.ui = &ui;
+    game.audio = &audio;
+    const bool tour = line->tour;
+    engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
+      GameScene::Build(scene, game);
+      BuildAppObjects(scene, tour);
+    });
+    engine.LoadScene(GameScene::kName);
+    miniToasts = engine.AddPhaseHook(FramePhase::Update, [] { MiniAlertView::ShowCache(); });
+  }
 
   if (!options.headless) return engine.Run();
 
-  // The last frame's picture is read back right after the UI has drawn it.
+  // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every frame or
+  // every second one, so the later of the last two frames that drew is kept.
   const int frames = *line->headlessFrames;
   Image lastFrame;
   Connection capture = engine.AddPhaseHook(FramePhase::Render, [&] {
-    if (engine.Time().frameCount == static_cast<std::uint64_t>(frames)) lastFrame = platform->CaptureFrame();
+    if (engine.Time().frameCount + 2 > static_cast<std::uint64_t>(frames)) lastFrame = platform->CaptureFrame();
   });
   for (int i = 0; i < frames && !engine.IsQuitting(); ++i) {
     manualClock.Advance(1.0 / 60.0);
@@ -69,5 +127,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   log::Info("screenshot of frame {} written to {}", frames, line->screenshotPath);
-  return 0;
+  return engine.exitCode();
 }

@@ -88,7 +88,6 @@ endfunction()
 # Outside libraries, found once for every layer.
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
-find_package(utf8cpp REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -106,3 +105,7 @@ find_library(QUIBBO_HTTPLIB_LIBRARY NAMES cpp-httplib REQUIRED)
 target_link_libraries(quibbo_httplib INTERFACE ${QUIBBO_HTTPLIB_LIBRARY} OpenSSL::SSL Threads::Threads)
 target_compile_definitions(quibbo_httplib INTERFACE
   CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_BROTLI_SUPPORT)
+
+# The counting global allocator that tests and benchmarks link when they check that work does not allocate.
+add_library(quibbo_counting_allocator OBJECT ${PROJECT_SOURCE_DIR}/tests/support/CountingAllocator.cpp)
+target_link_libraries(quibbo_counting_allocator PUBLIC quibbo_options)

@@ -123,12 +123,13 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // The room-settings panel sits over the room list.
   CanvasGroup& roomSettings = MenuPanel(canvas, "RoomSettings", "房间设置", false);
 
-  // Overlays: toasts, the dim mask, the dialog and the busy circle, topmost last.
-  SimpleAlertView::Build(canvas);
-  MiniAlertView::Build(canvas);
+  // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
+  // raised while the screen is dimmed can still be read.
   DialogMasks& mask = DialogMasks::Build(canvas);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
   ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
+  SimpleAlertView::Build(canvas);
+  MiniAlertView::Build(canvas);
 
   GameObject& flow = scene.CreateObject("GameFlow");
   flow.SetActive(false); // wired up before anything wakes

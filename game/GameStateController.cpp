@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/routine/Waits.h"
 #include "game/ChatView.h"
 #include "game/UIViewTransitionManager.h"
@@ -28,9 +29,7 @@ constexpr std::size_t kLoggedTextBytes = 512;
 
 std::string_view LoggedPrefix(std::string_view text) {
   if (text.size() <= kLoggedTextBytes) return text;
-  std::size_t end = kLoggedTextBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end; // not inside a UTF-8 sequence
-  return text.substr(0, end);
+  return text.substr(0, utf8::SequenceStart(text, kLoggedTextBytes)); // not inside a UTF-8 sequence
 }
 
 // The answer of a dialog, kept apart from the routine that waits for it, so a dialog answered after the routine

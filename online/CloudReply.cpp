@@ -2,7 +2,7 @@
 // that finds a top-level string in the original text and decodes it to UTF-16 code units.
 #include "online/CloudReply.h"
 
-#include <utf8.h>
+#include "engine/core/Utf8.h"
 
 #include <optional>
 
@@ -25,9 +25,6 @@ std::optional<std::uint16_t> Hex4(std::string_view text, std::size_t at) {
   return v;
 }
 
-bool IsHigh(std::uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(std::uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 // Same length out as in: every \uXXXX that is a lone surrogate becomes \uFFFD, so the JSON reader accepts the text.
 std::string NeutraliseLoneSurrogates(std::string_view text) {
   std::string out(text);
@@ -39,15 +36,15 @@ std::string NeutraliseLoneSurrogates(std::string_view text) {
     }
     const auto unit = Hex4(out, i + 2);
     if (!unit) continue;
-    if (IsHigh(*unit)) {
+    if (utf8::IsHighSurrogate(*unit)) {
       const bool paired = i + 11 < out.size() && out[i + 6] == '\\' && out[i + 7] == 'u' &&
-                          Hex4(out, i + 8) && IsLow(*Hex4(out, i + 8));
+                          Hex4(out, i + 8) && utf8::IsLowSurrogate(*Hex4(out, i + 8));
       if (paired) {
         i += 11;
         continue;
       }
     }
-    if (IsHigh(*unit) || IsLow(*unit)) out.replace(i + 2, 4, "FFFD");
+    if (utf8::IsHighSurrogate(*unit) || utf8::IsLowSurrogate(*unit)) out.replace(i + 2, 4, "FFFD");
     i += 5;
   }
   return out;
@@ -107,21 +104,11 @@ public:
         continue;
       }
       // One UTF-8 sequence (valid: the reader checked the text).
-      auto it = text_.begin() + static_cast<std::ptrdiff_t>(at_);
-      std::uint32_t cp = 0;
-      try {
-        cp = utf8::next(it, text_.end());
-      } catch (const utf8::exception&) {
-        return false;
-      }
-      at_ = static_cast<std::size_t>(it - text_.begin());
-      if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-      } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-      }
+      char32_t cp = static_cast<unsigned char>(c);
+      const std::size_t length = cp < 0x80 ? 1 : utf8::DecodeSequence(text_, at_, cp);
+      if (length == 0) return false;
+      at_ += length;
+      utf8::AppendUtf16(out, cp);
     }
     return false;
   }
@@ -164,7 +151,7 @@ private:
 // last of repeated keys).
 bool FindTopLevelString(std::string_view text, std::string_view key, std::u16string& out) {
   std::u16string wanted;
-  utf8::utf8to16(key.begin(), key.end(), std::back_inserter(wanted));
+  if (!utf8::ToUtf16(key, wanted)) return false;
   Scanner scanner(text);
   if (!scanner.Take('{')) return false;
   bool found = false;
@@ -228,12 +215,7 @@ bool CloudReply::Utf16Text(std::string_view key, std::u16string& out) const {
   std::string text;
   Text(key, text);
   out.clear();
-  try {
-    utf8::utf8to16(text.begin(), text.end(), std::back_inserter(out));
-  } catch (const utf8::exception&) {
-    return false;
-  }
-  return true;
+  return utf8::ToUtf16(text, out);
 }
 
 } // namespace qb

@@ -63,6 +63,13 @@ template <class T> T RequireRecord(const CloudReply& reply, const char* key) {
 }
 
 bool Int32Value(const json::Json& v, std::int32_t& out) {
+  // Non-negative numbers are held unsigned: read as signed, 2^64 - 1 would pass for -1.
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    out = static_cast<std::int32_t>(n);
+    return true;
+  }
   if (v.is_number_integer()) {
     const auto n = v.get<std::int64_t>();
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;

@@ -17,8 +17,11 @@ void AlertToast::Play(float showDuration, std::string_view message) {
   tween::KillTweensById(this);
 
   GameObject& shaken = thisTransform ? thisTransform->gameObject() : toast;
-  // A shake cut short leaves the toast off its place; every new toast starts from where it rests.
+  // A shake cut short leaves the toast off its place; every new toast starts from where it rests. The rect writes
+  // its placement into the local position when it is first laid out, so lay it out before taking that place: a
+  // toast shown before it was ever drawn would otherwise rest at the canvas centre.
   if (!hasRestPosition_) {
+    if (ui::RectTransform* rect = thisTransform.Get()) (void)rect->anchoredPosition();
     restPosition_ = shaken.localPosition();
     hasRestPosition_ = true;
   }
@@ -48,7 +51,7 @@ GameObject& BuildToastObjects(GameObject& object, Vector2 position, Vector2 size
   auto& group = object.AddComponent<ui::CanvasGroup>();
   group.blocksRaycasts = false;
   auto& pill = object.AddComponent<ui::Image>();
-  pill.color = theme::kInk.WithAlpha(0.92f);
+  pill.color = theme::kInk; // opaque: a translucent pill shows the seams between its slices
   pill.cornerRadius = size.y / 2;
   GameObject& textArea = ui::UiFactory::CreateStretched(object, "TextArea");
   const float left = iconSize > 0 ? iconSize + theme::kSpaceLarge : theme::kSpaceLarge;

@@ -98,8 +98,11 @@ ConnectionCircle& ConnectionCircle::Build(GameObject& canvas, DialogMasks& mask)
   for (int i = 0; i < 8; ++i) {
     const float angle = static_cast<float>(i) * 0.785398f;
     const float size = 14.0f + 2.0f * static_cast<float>(i);
-    ui::Image& dot = ui::UiFactory::CreatePanel(spinner, "Dot", ui::theme::kSurface.WithAlpha(0.3f + 0.1f * i),
-                                                size / 2, {0.5f, 0.5f},
+    // Opaque shades of the light colour over the dark disc: translucent round shapes show the seams of their slices.
+    const float shade = 0.3f + 0.1f * static_cast<float>(i);
+    const Color light = ui::theme::kSurface;
+    const Color shaded{light.r * shade, light.g * shade, light.b * shade, 1};
+    ui::Image& dot = ui::UiFactory::CreatePanel(spinner, "Dot", shaded, size / 2, {0.5f, 0.5f},
                                                 {56.0f * std::cos(angle), 56.0f * std::sin(angle)}, {size, size});
     dot.raycastTarget = false;
   }

@@ -1,7 +1,7 @@
 // The static builder stack, its appends and the hand-over buffer.
 #include "shell/GlobalStringBuilder.h"
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 #include <cassert>
@@ -41,7 +41,7 @@ std::size_t ByteOffsetOfUnits(std::string_view text, int units) {
   int counted = 0;
   while (counted < units) {
     if (pos >= text.size()) return std::string_view::npos;
-    const char32_t cp = ui::utf8::DecodeNext(text, pos);
+    const char32_t cp = utf8::DecodeNext(text, pos);
     counted += cp > 0xFFFF ? 2 : 1;
   }
   return pos;
@@ -67,7 +67,7 @@ std::string& GlobalStringBuilder::sb() {
   return s.builders[static_cast<std::size_t>(std::max(s.currentIndex, 0))];
 }
 
-int GlobalStringBuilder::Length() { return static_cast<int>(ui::utf8::Utf16Length(sb())); }
+int GlobalStringBuilder::Length() { return static_cast<int>(utf8::Utf16Length(sb())); }
 
 void GlobalStringBuilder::Clear(bool begin) {
   if (begin) Begin();
@@ -82,11 +82,11 @@ void GlobalStringBuilder::RemoveChar(int count) {
     return;
   }
   if (count <= 0) return;
-  const std::size_t keep = ui::utf8::Utf16PrefixBytes(b, static_cast<std::size_t>(length - count));
+  const std::size_t keep = utf8::Utf16PrefixBytes(b, static_cast<std::size_t>(length - count));
   b.resize(keep);
 }
 
-void GlobalStringBuilder::Append(char32_t c) { ui::utf8::Append(sb(), c); }
+void GlobalStringBuilder::Append(char32_t c) { utf8::Append(sb(), c); }
 void GlobalStringBuilder::Append(std::string_view text) { sb().append(text); }
 void GlobalStringBuilder::Append(int value) { AppendDecimal(value); }
 void GlobalStringBuilder::Append(std::int64_t value) { AppendDecimal(value); }
@@ -253,9 +253,9 @@ void GlobalStringBuilder::Change(int index, char32_t c) {
   const std::size_t begin = ByteOffsetOfUnits(b, index);
   if (begin == std::string_view::npos || begin >= b.size()) return;
   std::size_t end = begin;
-  ui::utf8::DecodeNext(b, end);
+  utf8::DecodeNext(b, end);
   std::string encoded; // at most 4 bytes: held in the small-string buffer, no allocation
-  ui::utf8::Append(encoded, c);
+  utf8::Append(encoded, c);
   b.replace(begin, end - begin, encoded);
 }
 
@@ -278,7 +278,7 @@ GlobalStringBuilder::HandOver GlobalStringBuilder::PrepareHandOver(std::string_v
   std::copy(b.begin(), b.end(), s.toStringCharArray.begin());
   s.handedOver = b.size();
   const std::string_view copy(s.toStringCharArray.data(), b.size());
-  if (current == copy && ui::utf8::Utf16Length(copy) <= 30) return {};
+  if (current == copy && utf8::Utf16Length(copy) <= 30) return {};
   return {true, copy};
 }
 

@@ -1,6 +1,8 @@
 // Right-aligned integer, float and percentage texts in a reused buffer.
 #include "shell/NumberCharArray.h"
 
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,30 +11,6 @@ namespace qb {
 namespace {
 
 constexpr std::string_view kInfinity = "\xE2\x88\x9E"; // ∞
-
-int EncodeUtf8(char32_t cp, char* out) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
 
 } // namespace
 
@@ -78,8 +56,8 @@ void NumberCharArray::Set(int number, bool comma, char32_t symbol) {
   Reserve(14 + 5);
   Set(number, comma);
   char encoded[4];
-  const int length = EncodeUtf8(symbol, encoded);
-  startIndex_ = Write(Write(startIndex_, " "), std::string_view(encoded, static_cast<std::size_t>(length)));
+  const std::size_t length = utf8::Encode(symbol, encoded);
+  startIndex_ = Write(Write(startIndex_, " "), std::string_view(encoded, length));
 }
 
 void NumberCharArray::SetFloat(float number, bool comma, int precision, const EndFix* endFixes) {

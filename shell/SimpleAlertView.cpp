@@ -29,7 +29,10 @@ void SimpleAlertView::Show(float showDuration, std::string_view message, bool no
   }
   SimpleAlertView* toast = Find();
   if (!toast) return;
-  if (ui::Image* picture = toast->icon.Get()) picture->sprite = isErr ? toast->err : toast->ok;
+  if (ui::Image* picture = toast->icon.Get()) {
+    picture->sprite = isErr ? toast->err : toast->ok;
+    picture->color = isErr ? ui::theme::kDanger : ui::theme::kSuccess;
+  }
   SoundController::PlaySound(SoundController::SoundType::AlertPopup);
   toast->Play(showDuration, message);
 }

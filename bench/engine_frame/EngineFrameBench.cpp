@@ -1,35 +1,15 @@
 // A steady-state frame of the runtime: 1,000 updating components, 200 routines waiting on time and 200 running
-// tweens. Reports microseconds and heap allocations per frame (through a counting global operator new).
+// tweens. Reports microseconds and heap allocations per frame (through the counting global allocator).
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ManualClock.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tweens.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-} // namespace
-
-// The replaced operators pair malloc with free by design; GCC cannot see that through the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qb {
 namespace {
@@ -69,7 +49,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     engine.RunFrame();
   }
 
-  const std::uint64_t allocationsBefore = allocations.load();
+  const std::uint64_t allocationsBefore = qb::test::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t frames = 0;
   for (auto _ : state) {
@@ -79,7 +59,7 @@ void BM_SteadyFrame(benchmark::State& state) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations.load() - allocationsBefore) / static_cast<double>(frames);
+      static_cast<double>(qb::test::AllocationCount() - allocationsBefore) / static_cast<double>(frames);
   state.counters["us_per_frame"] = seconds * 1e6 / static_cast<double>(frames);
   state.counters["running_tweens"] = tween::PlayingCount();
   state.counters["running_routines"] =

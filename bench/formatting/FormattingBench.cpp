@@ -2,10 +2,10 @@
 // (counter ratio_vs_libc, goal <= 1.0) and heap allocations per call after warm-up (counter allocs_per_call, goal 0).
 #include "shell/GlobalStringBuilder.h"
 #include "shell/NumberCharArray.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -13,20 +13,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -56,13 +42,13 @@ template <class F> double NanosPerCall(F&& f) {
 // Runs `ours` under the benchmark's timing, counts its allocations, and compares it with `libc` timed the same way.
 template <class Ours, class Libc> void Compare(benchmark::State& state, Ours ours, Libc libc) {
   for (int i = 0; i < 1000; ++i) ours(i); // warm-up: buffers reach their size
-  const long before = g_allocations.load();
+  const long before = static_cast<long>(qb::test::AllocationCount());
   long calls = 0;
   for (auto _ : state) {
     ours(static_cast<int>(calls));
     ++calls;
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = static_cast<long>(qb::test::AllocationCount()) - before;
   const double oursNs = NanosPerCall(ours);
   const double libcNs = NanosPerCall(libc);
   state.counters["allocs_per_call"] = calls ? static_cast<double>(allocations) / static_cast<double>(calls) : 0;

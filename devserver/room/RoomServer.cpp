@@ -72,6 +72,8 @@ bool GetI32(const Json& j, const char* key, std::int32_t& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
   if (!it->is_number_integer()) return false;
+  // An unsigned number above INT64_MAX would wrap to a negative int64 and pass the range check.
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) return false;
   const std::int64_t v = it->get<std::int64_t>();
   if (v < INT32_MIN || v > INT32_MAX) return false;
   out = static_cast<std::int32_t>(v);

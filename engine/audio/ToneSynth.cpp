@@ -49,6 +49,7 @@ std::shared_ptr<AudioClip> ToneSynth::MakeClip(std::string name, const std::vect
 
 std::vector<std::uint8_t> EncodeWav(const AudioClip& clip) {
   std::vector<std::uint8_t> out;
+  out.reserve(44 + clip.Samples().size() * 2); // the 44-byte header, then 16-bit samples
   const auto put16 = [&](std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));

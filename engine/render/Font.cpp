@@ -2,6 +2,7 @@
 #include "engine/render/Font.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 
@@ -17,44 +18,6 @@ int PageSizeFor(int pixelSize) {
   int size = 256;
   while (size < pixelSize * 12 && size < 2048) size *= 2;
   return size;
-}
-
-char32_t NextCodepoint(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  int length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + length > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += length;
-  const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  return cp;
 }
 
 } // namespace
@@ -125,7 +88,7 @@ const Glyph& Font::GetGlyph(char32_t codepoint) {
 
 float Font::MeasureWidth(std::string_view utf8) {
   float width = 0;
-  for (std::size_t i = 0; i < utf8.size();) width += Advance(NextCodepoint(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) width += Advance(utf8::DecodeNext(utf8, i));
   return width;
 }
 
@@ -140,7 +103,7 @@ void Font::DrawGlyph(RenderDevice& device, const Glyph& glyph, Vec2 pen, Color c
 
 Vec2 Font::DrawString(RenderDevice& device, std::string_view utf8, Vec2 pen, Color color, float scale) {
   for (std::size_t i = 0; i < utf8.size();) {
-    const Glyph& glyph = GetGlyph(NextCodepoint(utf8, i));
+    const Glyph& glyph = GetGlyph(utf8::DecodeNext(utf8, i));
     DrawGlyph(device, glyph, pen, color, scale);
     pen.x += glyph.advance * scale;
   }

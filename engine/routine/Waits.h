@@ -51,43 +51,33 @@ struct WaitForEndOfFrame {
   void await_resume() const noexcept {}
 };
 
-class WaitForSeconds {
+namespace detail {
+
+// Waits until the frame's sample of one clock (`FrameTime::*Clock`) reaches the time of the suspension plus the
+// given seconds.
+template <double FrameTime::*Clock> class WaitForClock {
 public:
-  explicit WaitForSeconds(double seconds) : seconds_(seconds) {}
+  explicit WaitForClock(double seconds) : seconds_(seconds) {}
   bool await_ready() const noexcept { return false; }
   template <class P> void await_suspend(std::coroutine_handle<P> h) {
     RoutineRun& run = detail::Suspend(h);
-    deadline_ = run.scheduler->Time().time + seconds_;
+    deadline_ = run.scheduler->Time().*Clock + seconds_;
     run.wait = {&Ready, this, detail::NextFrameOf(run), false};
   }
   void await_resume() const noexcept {}
 
 private:
   static bool Ready(const void* self, const FrameTime& t) {
-    return t.time >= static_cast<const WaitForSeconds*>(self)->deadline_;
+    return t.*Clock >= static_cast<const WaitForClock*>(self)->deadline_;
   }
   double seconds_;
   double deadline_ = 0;
 };
 
-class WaitForSecondsRealtime {
-public:
-  explicit WaitForSecondsRealtime(double seconds) : seconds_(seconds) {}
-  bool await_ready() const noexcept { return false; }
-  template <class P> void await_suspend(std::coroutine_handle<P> h) {
-    RoutineRun& run = detail::Suspend(h);
-    deadline_ = run.scheduler->Time().realtime + seconds_;
-    run.wait = {&Ready, this, detail::NextFrameOf(run), false};
-  }
-  void await_resume() const noexcept {}
+} // namespace detail
 
-private:
-  static bool Ready(const void* self, const FrameTime& t) {
-    return t.realtime >= static_cast<const WaitForSecondsRealtime*>(self)->deadline_;
-  }
-  double seconds_;
-  double deadline_ = 0;
-};
+using WaitForSeconds = detail::WaitForClock<&FrameTime::time>;
+using WaitForSecondsRealtime = detail::WaitForClock<&FrameTime::realtime>;
 
 // Checks `predicate` now and then once per frame, in the Routines phase, until it answers true.
 template <class Predicate> class WaitUntil {
@@ -125,24 +115,9 @@ private:
 // Polls the result once per frame until it is completed, faulted or canceled; gives the status.
 template <class T> AsyncAwaiter<T> operator co_await(const Async<T>& async) { return AsyncAwaiter<T>(async); }
 
-class RoutineAwaiter {
-public:
-  explicit RoutineAwaiter(RoutineHandle routine) : routine_(routine) {}
-  bool await_ready() const { return !routine_.IsRunning(); }
-  template <class P> void await_suspend(std::coroutine_handle<P> h) {
-    RoutineRun& run = detail::Suspend(h);
-    run.wait = {&Ready, this, detail::NextFrameOf(run), false};
-  }
-  void await_resume() const noexcept {}
-
-private:
-  static bool Ready(const void* self, const FrameTime&) {
-    return !static_cast<const RoutineAwaiter*>(self)->routine_.IsRunning();
-  }
-  RoutineHandle routine_;
-};
-
 // Waits until another started routine has finished or been stopped.
-inline RoutineAwaiter operator co_await(const RoutineHandle& routine) { return RoutineAwaiter(routine); }
+inline auto operator co_await(const RoutineHandle& routine) {
+  return WaitUntil([routine] { return !routine.IsRunning(); });
+}
 
 } // namespace qb

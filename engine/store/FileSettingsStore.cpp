@@ -66,8 +66,12 @@ void FileSettingsStore::Load() {
         const auto first = entry.begin();
         const std::string& type = first.key();
         const nlohmann::json& value = first.value();
-        if (type == "int" && value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
-            value <= std::numeric_limits<int>::max())
+        // Non-negative numbers are held unsigned; compared with an int as they are, 2^64 - 1 would pass for -1.
+        if (type == "int" && value.is_number_integer() &&
+            (!value.is_number_unsigned() ||
+             value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) &&
+            value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+            value.get<std::int64_t>() <= std::numeric_limits<int>::max())
           values_.Set(key, value.get<int>());
         else if (type == "float" && value.is_number())
           values_.Set(key, value.get<float>());

@@ -180,22 +180,9 @@ inline int PlayingCount() { return Manager().PlayingCount(); }
 
 namespace qb {
 
-class TweenAwaiter {
-public:
-  explicit TweenAwaiter(Tween tween) : tween_(tween) {}
-  bool await_ready() const { return !tween_.IsActive(); }
-  template <class P> void await_suspend(std::coroutine_handle<P> h) {
-    RoutineRun& run = detail::Suspend(h);
-    run.wait = {&Ready, this, detail::NextFrameOf(run), false};
-  }
-  void await_resume() const noexcept {}
-
-private:
-  static bool Ready(const void* self, const FrameTime&) { return !static_cast<const TweenAwaiter*>(self)->tween_.IsActive(); }
-  Tween tween_;
-};
-
 // Waits until the tween has completed or been killed (a killed tween ends the wait too).
-inline TweenAwaiter operator co_await(Tween tween) { return TweenAwaiter(tween); }
+inline auto operator co_await(Tween tween) {
+  return WaitUntil([tween] { return !tween.IsActive(); });
+}
 
 } // namespace qb

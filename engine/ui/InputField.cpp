@@ -6,7 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichTextEscape.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <cmath>
 
@@ -16,10 +16,7 @@ namespace {
 
 // The start of the code point before `pos`.
 std::size_t PreviousBoundary(const std::string& text, std::size_t pos) {
-  if (pos == 0) return 0;
-  --pos;
-  while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
-  return pos;
+  return pos == 0 ? 0 : utf8::SequenceStart(text, pos - 1);
 }
 
 std::size_t NextBoundary(const std::string& text, std::size_t pos) {

@@ -1,7 +1,7 @@
 // Content filtering and the UTF-16 character limit of input fields.
 #include "engine/ui/InputFilter.h"
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace qb::ui {
 

@@ -1,7 +1,7 @@
 // Lays parsed rich text out: wrapping at spaces and between CJK characters, alignment, link hit tests.
 #include "engine/ui/TextLayout.h"
 
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <algorithm>
 
@@ -63,6 +63,7 @@ void TextLayout::Build(std::string_view source, const RichText& text, GlyphMetri
     switch (span.kind) {
     case RichTextSpan::Kind::LineBreak:
       FinishLine(static_cast<std::uint32_t>(glyphs_.size()));
+      penX_ = 0; // the next line starts at the left edge
       break;
     case RichTextSpan::Kind::Space:
       glyph.cp = 0;

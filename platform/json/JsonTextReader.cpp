@@ -1,6 +1,8 @@
 // The pull reader's lexer: strings with their escapes and UTF-8 checked, numbers, literals and skipping.
 #include "platform/json/JsonTextReader.h"
 
+#include "engine/core/Utf8.h"
+
 #include <fmt/format.h>
 
 #include <bit>
@@ -39,43 +41,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at `p` (shortest form, no surrogates, at most U+10FFFF), or 0.
-std::size_t Utf8Sequence(const unsigned char* p, std::size_t available) {
-  const unsigned char b0 = p[0];
-  if (b0 >= 0xC2 && b0 <= 0xDF) return available >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (available < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
-    if (b0 == 0xE0 && p[1] < 0xA0) return 0; // overlong
-    if (b0 == 0xED && p[1] >= 0xA0) return 0; // surrogate
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (available < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
-    if (b0 == 0xF0 && p[1] < 0x90) return 0; // overlong
-    if (b0 == 0xF4 && p[1] >= 0x90) return 0; // above U+10FFFF
-    return 4;
-  }
-  return 0;
 }
 
 } // namespace
@@ -150,8 +115,8 @@ bool JsonTextReader::ReadString(std::string& out) {
     }
     if (c < 0x20) return Fail("control character in a string");
     if (c >= 0x80) {
-      const std::size_t length =
-          Utf8Sequence(reinterpret_cast<const unsigned char*>(data + pos_), size - pos_);
+      char32_t cp = 0;
+      const std::size_t length = utf8::DecodeSequence(text_, pos_, cp);
       if (length == 0) return Fail("invalid UTF-8 in a string");
       pos_ += length;
       continue;
@@ -184,15 +149,15 @@ bool JsonTextReader::ReadString(std::string& out) {
       };
       std::uint32_t cp = 0;
       if (!hex4(cp)) return Fail("invalid \\u escape");
-      if (cp >= 0xDC00 && cp <= 0xDFFF) return Fail("lone low surrogate");
-      if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (utf8::IsLowSurrogate(cp)) return Fail("lone low surrogate");
+      if (utf8::IsHighSurrogate(cp)) {
         std::uint32_t low = 0;
         if (pos_ + 2 > size || data[pos_] != '\\' || data[pos_ + 1] != 'u') return Fail("lone high surrogate");
         pos_ += 2;
-        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return Fail("lone high surrogate");
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        if (!hex4(low) || !utf8::IsLowSurrogate(low)) return Fail("lone high surrogate");
+        cp = utf8::CombineSurrogates(cp, low);
       }
-      AppendUtf8(out, cp);
+      utf8::Append(out, cp);
       break;
     }
     default: return Fail("invalid escape");

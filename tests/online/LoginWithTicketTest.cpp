@@ -213,6 +213,8 @@ TEST_F(LoginWithTicketTest, MissingOrMalformedValuesFailTheAttemptKeepingWhatWas
       {"Items", ""},              {"Items", "AgA"},           {"BlackList", json::Json::array({1})},
       {"CustomDataConfig", "[]"}, {"zeltId", nullptr},        {"code", "zero"},
       {"Items", nullptr},         {"ChatForbidden", "never"},
+      {"Equip", R"({"0":{"1":18446744073709551615}})"}, // not -1
+      {"Equip", R"({"0":{"1":2147483648}})"},
   };
   for (const Row& row : rows) {
     json::Json reply = FullReply();

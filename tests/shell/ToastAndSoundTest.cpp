@@ -81,7 +81,8 @@ TEST_F(Toasts, TwoOffThreadToastsInOneFrameShowTheLaterWithTheErrorIconOnTheNext
 }
 
 TEST_F(Toasts, ANewToastReplacesTheOldAndDoesNotDriftWhenAShakeIsCut) {
-  const Vector3 rest = toast->gameObject().localPosition();
+  // Where SimpleAlertView::Build places it, above the canvas centre; the toast has not been drawn or laid out yet.
+  const Vector3 rest{0, 420, 0};
   SimpleAlertView::Show(0.5f, "第一条", false);
   driver.AdvanceTo(driver.Now() + 0.1); // mid-shake
   ASSERT_NE(toast->gameObject().localPosition(), rest);

@@ -54,41 +54,37 @@ SDL_Surface* WrapImage(const Image& image) {
                                             32, image.Pitch(), SDL_PIXELFORMAT_RGBA32);
 }
 
-} // namespace
-
-std::optional<std::vector<std::uint8_t>> SdlImageCodec::EncodePng(const Image& image) {
+// Encodes `image` with `save` (an SDL_image writer that closes its stream and answers 0 on success).
+template <class Save>
+std::optional<std::vector<std::uint8_t>> Encode(const Image& image, const char* format, Save save) {
   if (image.Empty()) {
-    log::Error("PNG: empty image");
+    log::Error("{}: empty image", format);
     return std::nullopt;
   }
   SDL_Surface* surface = WrapImage(image);
   std::vector<std::uint8_t> bytes;
   SDL_RWops* out = surface ? VectorWriter(bytes) : nullptr;
-  const bool ok = out != nullptr && IMG_SavePNG_RW(surface, out, 1) == 0;
-  if (out == nullptr && surface != nullptr) log::Error("PNG: {}", SDL_GetError());
+  if (out == nullptr && surface != nullptr) log::Error("{}: {}", format, SDL_GetError());
+  const bool ok = out != nullptr && save(surface, out) == 0;
   SDL_FreeSurface(surface);
-  if (!ok) {
-    log::Error("PNG encoding failed: {}", IMG_GetError());
+  if (!ok || bytes.empty()) {
+    log::Error("{} encoding failed: {}", format, IMG_GetError());
     return std::nullopt;
   }
   return bytes;
 }
 
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> SdlImageCodec::EncodePng(const Image& image) {
+  return Encode(image, "PNG", [](SDL_Surface* surface, SDL_RWops* out) { return IMG_SavePNG_RW(surface, out, 1); });
+}
+
 std::optional<std::vector<std::uint8_t>> SdlImageCodec::EncodeJpeg(const Image& image, int quality) {
-  if (image.Empty()) {
-    log::Error("JPEG: empty image");
-    return std::nullopt;
-  }
-  SDL_Surface* surface = WrapImage(image);
-  std::vector<std::uint8_t> bytes;
-  SDL_RWops* out = surface ? VectorWriter(bytes) : nullptr;
-  const bool ok = out != nullptr && IMG_SaveJPG_RW(surface, out, 1, std::clamp(quality, 0, 100)) == 0;
-  SDL_FreeSurface(surface);
-  if (!ok || bytes.empty()) {
-    log::Error("JPEG encoding failed: {}", IMG_GetError());
-    return std::nullopt;
-  }
-  return bytes;
+  quality = std::clamp(quality, 0, 100);
+  return Encode(image, "JPEG", [quality](SDL_Surface* surface, SDL_RWops* out) {
+    return IMG_SaveJPG_RW(surface, out, 1, quality);
+  });
 }
 
 std::optional<Image> SdlImageCodec::Decode(std::span<const std::uint8_t> bytes) {

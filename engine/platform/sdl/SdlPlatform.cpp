@@ -99,20 +99,19 @@ SdlPlatform::~SdlPlatform() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+Vec2 SdlPlatform::OutputPixelsPerPoint() const {
+  if (window_ == nullptr) return {1, 1};
+  int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  if (windowW <= 0 || windowH <= 0) return {1, 1};
+  return {static_cast<float>(outputW) / windowW, static_cast<float>(outputH) / windowH};
+}
+
 Vec2 SdlPlatform::WindowPointToCanvas(float x, float y) const {
   // Window events are in window points; the renderer draws in output pixels (they differ on high-DPI screens).
-  float scaleX = 1;
-  float scaleY = 1;
-  if (window_ != nullptr) {
-    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
-    SDL_GetWindowSize(window_, &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    if (windowW > 0 && windowH > 0) {
-      scaleX = static_cast<float>(outputW) / windowW;
-      scaleY = static_cast<float>(outputH) / windowH;
-    }
-  }
-  return device_->ScreenFit().WindowToCanvas({x * scaleX, y * scaleY});
+  const Vec2 scale = OutputPixelsPerPoint();
+  return device_->ScreenFit().WindowToCanvas({x * scale.x, y * scale.y});
 }
 
 int SdlPlatform::FingerPointer(SDL_FingerID finger, bool release) {
@@ -247,16 +246,10 @@ void SdlPlatform::StartTextInput(const RectF& caret) {
   const Letterbox fit = device_->ScreenFit();
   const Vec2 topLeft = fit.CanvasToWindow({caret.x, caret.y});
   const Vec2 bottomRight = fit.CanvasToWindow({caret.Right(), caret.Bottom()});
-  float scaleX = 1, scaleY = 1;
-  if (window_ != nullptr) {
-    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
-    SDL_GetWindowSize(window_, &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    if (outputW > 0 && outputH > 0) {
-      scaleX = static_cast<float>(windowW) / outputW;
-      scaleY = static_cast<float>(windowH) / outputH;
-    }
-  }
+  // The text-input rectangle is in window points.
+  const Vec2 pixelsPerPoint = OutputPixelsPerPoint();
+  const float scaleX = pixelsPerPoint.x > 0 ? 1 / pixelsPerPoint.x : 1;
+  const float scaleY = pixelsPerPoint.y > 0 ? 1 / pixelsPerPoint.y : 1;
   SDL_Rect rect{static_cast<int>(topLeft.x * scaleX), static_cast<int>(topLeft.y * scaleY),
                 std::max(1, static_cast<int>((bottomRight.x - topLeft.x) * scaleX)),
                 std::max(1, static_cast<int>((bottomRight.y - topLeft.y) * scaleY))};

@@ -70,6 +70,8 @@ public:
   Vec2 WindowPointToCanvas(float x, float y) const;
 
 private:
+  // Renderer output pixels per window point on each axis (1 without a window; above 1 on high-DPI screens).
+  Vec2 OutputPixelsPerPoint() const;
   SdlPlatform() = default;
   int FingerPointer(SDL_FingerID finger, bool release);
 

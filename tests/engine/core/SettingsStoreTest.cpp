@@ -135,7 +135,9 @@ TEST(SettingsStore, KilledDuringSavesTheFileIsAlwaysWhole) {
 
 TEST(SettingsStore, UnreadableFileIsSetAsideAndReportedNeverOverwritten) {
   const char* contents[] = {"{not json", "[1, 2]", R"({"version": 1, "values": {"k": {"int": "x"}}})",
-                            R"({"version": 99, "values": {}})", ""};
+                            R"({"version": 99, "values": {}})", "",
+                            R"({"version": 1, "values": {"k": {"int": 18446744073709551615}}})",
+                            R"({"version": 1, "values": {"k": {"int": 2147483648}}})"};
   for (const char* content : contents) {
     test::TempDir dir;
     const auto path = dir.path() / "settings.json";

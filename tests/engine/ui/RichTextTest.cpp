@@ -140,6 +140,15 @@ TEST(TextLayout, WrapsAtSpacesAndBetweenCjkCharacters) {
   settings.wrap = false;
   layout.Build(longWord, text, metrics, settings);
   EXPECT_EQ(layout.Lines().size(), 1u);
+
+  // A line break, tag or newline, starts the next line at the left edge.
+  const std::string broken = "aaa<br>bb\ncc";
+  text.Parse(broken);
+  layout.Build(broken, text, metrics, settings);
+  EXPECT_EQ(LineTexts(layout), (std::vector<std::string>{"aaa", "bb", "cc"}));
+  EXPECT_FLOAT_EQ(layout.Glyphs()[3].x, 0);
+  EXPECT_FLOAT_EQ(layout.Lines()[1].width, 10);
+  EXPECT_FLOAT_EQ(layout.Glyphs()[5].x, 0);
 }
 
 TEST(TextLayout, AlignsLinesAndUsesTheLargestSizeForLineHeight) {

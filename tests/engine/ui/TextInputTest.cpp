@@ -1,39 +1,10 @@
-// UTF-8 decoding, UTF-16 counting and the input field's filtering and character limit.
+// The input field's filtering and character limit.
 #include "engine/ui/InputFilter.h"
-#include "engine/ui/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace qb::ui {
 namespace {
-
-TEST(Utf8, CountsUtf16UnitsAndCutsOnCodePointBoundaries) {
-  EXPECT_EQ(utf8::Utf16Length("abc"), 3u);
-  EXPECT_EQ(utf8::Utf16Length("你好"), 2u);
-  EXPECT_EQ(utf8::Utf16Length("😀a"), 3u);  // outside the BMP: two units
-  const std::string mixed = "a😀b";
-  EXPECT_EQ(utf8::Utf16PrefixBytes(mixed, 1), 1u);
-  EXPECT_EQ(utf8::Utf16PrefixBytes(mixed, 2), 1u);  // never half a surrogate pair
-  EXPECT_EQ(utf8::Utf16PrefixBytes(mixed, 3), 5u);
-  EXPECT_EQ(utf8::Utf16PrefixBytes(mixed, 99), mixed.size());
-}
-
-TEST(Utf8, MalformedBytesDecodeAsReplacementWithoutOverrun) {
-  for (const std::string& bad : {std::string("\xE4\xBD"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
-                                std::string("\xFF"), std::string("\x80")}) {
-    std::size_t pos = 0;
-    EXPECT_EQ(utf8::DecodeNext(bad, pos), utf8::kReplacement);
-    EXPECT_EQ(pos, 1u);
-  }
-  std::string round;
-  for (const char32_t cp : {U'a', U'é', U'你', U'😀'}) utf8::Append(round, cp);
-  std::size_t pos = 0;
-  EXPECT_EQ(utf8::DecodeNext(round, pos), U'a');
-  EXPECT_EQ(utf8::DecodeNext(round, pos), U'é');
-  EXPECT_EQ(utf8::DecodeNext(round, pos), U'你');
-  EXPECT_EQ(utf8::DecodeNext(round, pos), U'😀');
-  EXPECT_EQ(pos, round.size());
-}
 
 struct FilterCase {
   ContentType type;

@@ -18,8 +18,8 @@ RoutineScheduler::RoutineScheduler(Engine& engine) : engine_(engine) {
 }
 
 RoutineScheduler::~RoutineScheduler() {
-  for (RoutineRun* run : active_)
-    if (run) run->task.Reset();
+  for (std::size_t i = 0; i < runs_.ActiveSlots(); ++i)
+    if (RoutineRun* run = runs_.ActiveAt(i)) run->task.Reset();
 }
 
 const FrameTime& RoutineScheduler::Time() const { return engine_.Time(); }
@@ -27,18 +27,8 @@ const FrameTime& RoutineScheduler::Time() const { return engine_.Time(); }
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   QB_ASSERT_MAIN_THREAD();
   if (!routine.Valid()) return {};
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(pool_.size());
-    pool_.push_back(std::make_unique<RoutineRun>());
-    pool_.back()->index = index;
-    pool_.back()->scheduler = this;
-  }
-  RoutineRun& run = *pool_[index];
-  ++run.generation;
+  RoutineRun& run = runs_.Acquire();
+  run.scheduler = this;
   run.task = std::move(routine);
   run.owner = Handle<Component>(owner);
   run.leaf = run.task.handle();
@@ -46,18 +36,14 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   run.timeouts = nullptr;
   run.stopRequested = false;
   run.task.handle().promise().run = &run;
-  run.activeSlot = static_cast<std::int32_t>(active_.size());
-  active_.push_back(&run);
   ++owner.ownedRoutines_;
-  const RoutineHandle handle(this, index, run.generation);
+  const RoutineHandle handle(this, run.index, run.generation);
   Resume(run); // up to its first wait, now
   return handle;
 }
 
 RoutineRun* RoutineScheduler::Lookup(const RoutineHandle& handle) const {
-  if (handle.scheduler() != this || handle.index() >= pool_.size()) return nullptr;
-  RoutineRun* run = pool_[handle.index()].get();
-  return run->generation == handle.generation() && run->activeSlot >= 0 ? run : nullptr;
+  return handle.scheduler() == this ? runs_.Lookup(handle.index(), handle.generation()) : nullptr;
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
@@ -71,8 +57,8 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::StopAllOwnedBy(const Component& owner) {
   // Index loop: destroying a routine's frames may start or stop others.
-  for (std::size_t i = 0; i < active_.size() && owner.ownedRoutines_ > 0; ++i) {
-    RoutineRun* run = active_[i];
+  for (std::size_t i = 0; i < runs_.ActiveSlots() && owner.ownedRoutines_ > 0; ++i) {
+    RoutineRun* run = runs_.ActiveAt(i);
     if (run && run->owner.Get() == &owner) Finish(*run);
   }
 }
@@ -85,15 +71,12 @@ void RoutineScheduler::Finish(RoutineRun& run) {
     run.stopRequested = true;
     return;
   }
-  active_[static_cast<std::size_t>(run.activeSlot)] = nullptr;
-  run.activeSlot = -1;
-  ++holes_;
   if (Component* owner = run.owner.Get(); owner && owner->ownedRoutines_ > 0) --owner->ownedRoutines_;
   run.owner = nullptr;
   run.timeouts = nullptr;
   run.leaf = {};
   Routine task = std::move(run.task);
-  free_.push_back(run.index);
+  runs_.Release(run, false); // nothing of the run executes any more: the slot may be reused at once
   if (task.Done()) {
     if (std::exception_ptr error = task.handle().promise().exception) {
       try {
@@ -142,12 +125,12 @@ bool RoutineScheduler::CheckTimeouts(RoutineRun& run) {
 
 void RoutineScheduler::Pass(bool endOfFrame) {
   inEndOfFrame_ = endOfFrame;
-  ++passDepth_;
+  runs_.BeginPass();
   const std::uint64_t frame = engine_.Time().frameCount;
   const FrameTime& time = engine_.Time();
-  const std::size_t count = active_.size();
+  const std::size_t count = runs_.ActiveSlots();
   for (std::size_t i = 0; i < count; ++i) {
-    RoutineRun* run = active_[i];
+    RoutineRun* run = runs_.ActiveAt(i);
     if (!run) continue;
     const Component* owner = run->owner.Get();
     if (!owner || !owner->isActiveAndEnabled()) { // e.g. started in Awake by a component that never went live
@@ -163,16 +146,7 @@ void RoutineScheduler::Pass(bool endOfFrame) {
     if (!endOfFrame && run->timeouts) CheckTimeouts(*run);
   }
   inEndOfFrame_ = false;
-  if (--passDepth_ == 0 && holes_ > 0) {
-    std::size_t out = 0;
-    for (RoutineRun* run : active_) {
-      if (!run) continue;
-      run->activeSlot = static_cast<std::int32_t>(out);
-      active_[out++] = run;
-    }
-    active_.resize(out);
-    holes_ = 0;
-  }
+  runs_.EndPass();
 }
 
 // --- Component's routine operations ---------------------------------------------------------------------------

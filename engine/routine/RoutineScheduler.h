@@ -7,11 +7,10 @@
 #include "engine/core/Connection.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/FrameTime.h"
+#include "engine/core/SlotPool.h"
 #include "engine/routine/RoutineHandle.h"
 #include "engine/routine/RoutineRun.h"
 
-#include <memory>
-#include <vector>
 
 namespace qb {
 
@@ -27,7 +26,7 @@ public:
   void StopAllOwnedBy(const Component& owner);
   bool IsRunning(const RoutineHandle& handle) const;
   // The routines running now.
-  std::size_t RunningCount() const { return active_.size() - holes_; }
+  std::size_t RunningCount() const { return runs_.ActiveCount(); }
 
   const FrameTime& Time() const;
   // Whether the EndOfFrame pass is running (an end-of-frame wait started in it waits for the next frame's).
@@ -43,11 +42,7 @@ private:
   RoutineRun* Lookup(const RoutineHandle& handle) const;
 
   Engine& engine_;
-  std::vector<std::unique_ptr<RoutineRun>> pool_;
-  std::vector<std::uint32_t> free_;
-  std::vector<RoutineRun*> active_;
-  std::size_t holes_ = 0;
-  int passDepth_ = 0;
+  SlotPool<RoutineRun> runs_;
   bool inEndOfFrame_ = false;
   Connection routinesHook_;
   Connection endOfFrameHook_;

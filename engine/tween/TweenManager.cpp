@@ -16,17 +16,7 @@ TweenManager::~TweenManager() = default;
 
 Tween TweenManager::Add(ObjectRef target, std::unique_ptr<TweenTrack> track, float duration, Ease ease) {
   QB_ASSERT_MAIN_THREAD();
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(pool_.size());
-    pool_.push_back(std::make_unique<State>());
-    pool_.back()->index = index;
-  }
-  State& s = *pool_[index];
-  ++s.generation;
+  State& s = states_.Acquire();
   s.target = target;
   s.id = {};
   s.createdAt = engine_.Time().time;
@@ -36,48 +26,26 @@ Tween TweenManager::Add(ObjectRef target, std::unique_ptr<TweenTrack> track, flo
   s.begun = false;
   s.onComplete = nullptr;
   s.track = std::move(track);
-  s.activeSlot = static_cast<std::int32_t>(active_.size());
-  active_.push_back(&s);
-  return Tween(this, index, s.generation);
+  return Tween(this, s.index, s.generation);
 }
 
 int TweenManager::PlayingCount() const {
   int count = 0;
-  for (const State* s : active_)
-    if (s && s->target.Get()) ++count;
+  for (std::size_t i = 0; i < states_.ActiveSlots(); ++i)
+    if (const State* s = states_.ActiveAt(i); s && s->target.Get()) ++count;
   return count;
 }
 
 TweenManager::State* TweenManager::Lookup(const Tween& tween) {
-  if (tween.manager() != this || tween.index() >= pool_.size()) return nullptr;
-  State* s = pool_[tween.index()].get();
-  return s->generation == tween.generation() && s->activeSlot >= 0 ? s : nullptr;
+  return tween.manager() == this ? states_.Lookup(tween.index(), tween.generation()) : nullptr;
 }
 
 void TweenManager::Release(State& s) {
-  active_[static_cast<std::size_t>(s.activeSlot)] = nullptr;
-  s.activeSlot = -1;
-  ++holes_;
   ++s.generation; // handles go inert at once
   s.target = nullptr;
   // During a pass the state may still be executing (a setter or callback that kills its own tween): it is
   // reused only after the pass.
-  (passDepth_ > 0 ? releasedDuringPass_ : free_).push_back(s.index);
-}
-
-void TweenManager::EndPass() {
-  if (--passDepth_ > 0) return;
-  free_.insert(free_.end(), releasedDuringPass_.begin(), releasedDuringPass_.end());
-  releasedDuringPass_.clear();
-  if (holes_ == 0) return;
-  std::size_t out = 0;
-  for (State* s : active_) {
-    if (!s) continue;
-    s->activeSlot = static_cast<std::int32_t>(out);
-    active_[out++] = s;
-  }
-  active_.resize(out);
-  holes_ = 0;
+  states_.Release(s, true);
 }
 
 void TweenManager::Kill(State& s, bool complete) {
@@ -98,16 +66,16 @@ void TweenManager::Kill(State& s, bool complete) {
 }
 
 template <class Match> int TweenManager::KillMatching(Match match, bool complete) {
-  ++passDepth_;
+  states_.BeginPass();
   int killed = 0;
-  const std::size_t count = active_.size();
+  const std::size_t count = states_.ActiveSlots();
   for (std::size_t i = 0; i < count; ++i) {
-    State* s = active_[i];
+    State* s = states_.ActiveAt(i);
     if (!s || !match(*s)) continue;
     Kill(*s, complete);
     ++killed;
   }
-  EndPass();
+  states_.EndPass();
   return killed;
 }
 
@@ -121,11 +89,11 @@ int TweenManager::KillTweensById(TweenId id, bool complete) {
 }
 
 void TweenManager::Pass() {
-  ++passDepth_;
+  states_.BeginPass();
   const double now = engine_.Time().time;
-  const std::size_t count = active_.size();
+  const std::size_t count = states_.ActiveSlots();
   for (std::size_t i = 0; i < count; ++i) {
-    State* s = active_[i];
+    State* s = states_.ActiveAt(i);
     if (!s) continue;
     if (!s->target.Get()) {
       Release(*s); // its target is gone: no value, no callback
@@ -146,7 +114,7 @@ void TweenManager::Pass() {
       if (callback) callback();
     }
   }
-  EndPass();
+  states_.EndPass();
 }
 
 // --- Tween handle ---------------------------------------------------------------------------------------------

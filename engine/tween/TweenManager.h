@@ -7,13 +7,13 @@
 #include "engine/core/Connection.h"
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Handle.h"
+#include "engine/core/SlotPool.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenTrack.h"
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace qb {
 
@@ -41,16 +41,10 @@ public:
 private:
   void Pass();
   void Release(State& state);
-  void EndPass();
   template <class Match> int KillMatching(Match match, bool complete);
 
   Engine& engine_;
-  std::vector<std::unique_ptr<State>> pool_;
-  std::vector<std::uint32_t> free_;
-  std::vector<std::uint32_t> releasedDuringPass_;
-  std::vector<State*> active_;
-  std::size_t holes_ = 0;
-  int passDepth_ = 0;
+  SlotPool<State> states_;
   Connection hook_;
 };
 

@@ -32,7 +32,7 @@ protected:
   // Connects the client under test and waits until the server has seated it.
   void ConnectAndJoin() {
     ASSERT_FALSE(client->Connect2RoomServer("127.0.0.1", server.Port()));
-    ASSERT_TRUE(PollFrames([&] { return InRoom(); })) << "the client was not seated";
+    ASSERT_TRUE(driver.PollUntil([&] { return InRoom(); })) << "the client was not seated";
   }
   void PeerJoins(test::RoomTestPeer& peer, const std::string& name) {
     ASSERT_TRUE(peer.Connect(server.Port()));
@@ -40,7 +40,7 @@ protected:
     ASSERT_TRUE(peer.WaitFor(MsgId::S2C_JoinRoom));
   }
   bool Pump(test::RoomTestPeer& peer, const std::function<bool()>& condition) {
-    return PollFrames([&] {
+    return driver.PollUntil([&] {
       peer.Pump();
       return condition();
     });
@@ -59,7 +59,7 @@ protected:
 TEST_F(RoomClientTest, ApprovalSeatsTheOwnerWhoInitialisesTheRoom) {
   ConnectAndJoin();
   EXPECT_EQ(Room().owner, "zelt-me");
-  ASSERT_TRUE(PollFrames([&] { return !Room().customProperties.empty(); })); // the server's answer to the settings
+  ASSERT_TRUE(driver.PollUntil([&] { return !Room().customProperties.empty(); })); // the server's answer to the settings
   auto room = server.RoomOfPlayer("zelt-me");
   ASSERT_TRUE(room);
   EXPECT_EQ(room->maxPlayers, 8);
@@ -125,7 +125,7 @@ TEST_F(RoomClientTest, AKickedClientLeavesTheRoom) {
 TEST_F(RoomClientTest, ALoneOwnerDismissesTheRoom) {
   ConnectAndJoin();
   Run(NetworkManager::LeaveRoom(nullptr, nullptr));
-  ASSERT_TRUE(PollFrames([&] { return !dismissals.empty(); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return !dismissals.empty(); }));
   EXPECT_FALSE(InRoom());
   EXPECT_FALSE(server.RoomOfPlayer("zelt-me"));
 }
@@ -165,7 +165,7 @@ TEST_F(RoomClientTest, HeartbeatSilenceLeadsToThreeReconnectsAndThenGivingUp) {
     Advance(3);
     EXPECT_TRUE(log.Contains(fmt::format("重新连接服务器 {}/3", attempt))) << attempt;
     // The refused connect comes back as a failure well within the attempt's 5 s.
-    ASSERT_TRUE(PollFrames([&] { return client->tryReconnectTimes == 2 - attempt || !InRoom(); })) << attempt;
+    ASSERT_TRUE(driver.PollUntil([&] { return client->tryReconnectTimes == 2 - attempt || !InRoom(); })) << attempt;
   }
   EXPECT_FALSE(InRoom());
   EXPECT_TRUE(log.Contains("连接失败，房间可能已被销毁"));
@@ -179,31 +179,31 @@ TEST_F(RoomClientTest, AnAcceptedSecondAttemptSendsTheApprovalThenOneCurrentStag
   const std::string room = Room().id;
   server.SetRefusingConnections(true);
   ASSERT_TRUE(server.DropPlayerConnection("zelt-me"));
-  ASSERT_TRUE(PollFrames([&] { return client->IsReconnecting(); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return client->IsReconnecting(); }));
   Advance(3); // attempt 1, refused
-  ASSERT_TRUE(PollFrames([&] { return client->tryReconnectTimes == 1; }));
+  ASSERT_TRUE(driver.PollUntil([&] { return client->tryReconnectTimes == 1; }));
   server.SetRefusingConnections(false);
   const std::size_t before = server.GameCommands().size();
   Advance(3); // attempt 2, accepted
-  ASSERT_TRUE(PollFrames([&] { return server.GameCommands().size() == before + 2; }));
+  ASSERT_TRUE(driver.PollUntil([&] { return server.GameCommands().size() == before + 2; }));
   EXPECT_FALSE(client->IsReconnecting());
   EXPECT_EQ(server.GameCommands()[before].text, R"({"cmd":"GCS"})");
   EXPECT_EQ(server.GameCommands()[before + 1].text, R"({"cmd":"GCS"})");
-  ASSERT_TRUE(PollFrames([&] { return states.size() >= 2; })); // the server answers each with the current state
+  ASSERT_TRUE(driver.PollUntil([&] { return states.size() >= 2; })); // the server answers each with the current state
   EXPECT_EQ(Room().id, room);
 }
 
 TEST_F(RoomClientTest, AFrameDeliveredInPiecesArrivesOnceWhole) {
   ConnectAndJoin();
   // Quiet first: the server's answer to the owner's first settings must not fall between the pieces.
-  ASSERT_TRUE(PollFrames([&] { return !Room().customProperties.empty(); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return !Room().customProperties.empty(); }));
   const std::string text = R"({"ChatMsg":"分片","SendPlayerId":"zelt-x"})";
   std::vector<std::uint8_t> frame(8 + text.size());
   WriteUInt32Le(frame.data(), static_cast<std::uint32_t>(text.size()));
   WriteUInt32Le(frame.data() + 4, 61);
   std::copy(text.begin(), text.end(), frame.begin() + 8);
   ASSERT_TRUE(server.SendRawToPlayer("zelt-me", frame, {3, 6}));
-  ASSERT_TRUE(PollFrames([&] { return !messages.empty(); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return !messages.empty(); }));
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].second.chatMessage, "分片");
 }
@@ -214,7 +214,7 @@ TEST_F(RoomClientTest, AFramingErrorClosesTheConnectionWithoutReconnecting) {
   WriteUInt32Le(bad.data(), 70000);
   WriteUInt32Le(bad.data() + 4, 95);
   ASSERT_TRUE(server.SendRawToPlayer("zelt-me", bad));
-  ASSERT_TRUE(PollFrames([&] { return log.Contains("OnException"); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return log.Contains("OnException"); }));
   EXPECT_TRUE(log.Contains("SplitPackets error."));
   EXPECT_FALSE(client->socketClient->HasSocket());
   EXPECT_FALSE(client->IsReconnecting());
@@ -236,14 +236,14 @@ TEST_F(RoomClientTest, ARejoinRecordLeadsBackToTheSameRoom) {
     port = p;
     answered = true;
   }));
-  ASSERT_TRUE(PollFrames([&] { return answered; }));
+  ASSERT_TRUE(driver.PollUntil([&] { return answered; }));
   ASSERT_TRUE(previous);
   EXPECT_EQ(previous->id, room);
   NetworkManager::LeaveRoomV3();
   EXPECT_EQ(NetClient::GetRejoinInfo(), "");
   joins.clear();
   ASSERT_FALSE(client->Connect2RoomServer(ip, port));
-  ASSERT_TRUE(PollFrames([&] { return InRoom(); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return InRoom(); }));
   EXPECT_EQ(Room().id, room);
 }
 

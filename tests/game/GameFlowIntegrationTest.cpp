@@ -28,17 +28,6 @@ protected:
   }
   ~GameFlowIntegration() override { NetClient::DeleteRejoinInfo(); }
 
-  // Runs frames without moving the clock until `condition` holds, for at most `seconds` of wall time: the socket
-  // and the room server work on their own threads.
-  bool PollFrames(const std::function<bool()>& condition, double seconds = 5) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      driver.Step(1, 0);
-      std::this_thread::yield();
-    }
-    return true;
-  }
   bool ServerGot(const std::string& text) {
     for (const auto& command : server.GameCommands())
       if (command.text == text) return true;
@@ -54,24 +43,24 @@ TEST_F(GameFlowIntegration, APushedRecordReachesTheMainLoopAndSwitchesTheView) {
   server.ReserveSeat(kMe, kRoom);
   ASSERT_FALSE(client->Connect2RoomServer("127.0.0.1", server.Port()).has_value());
   std::shared_ptr<RoomRecord> room;
-  ASSERT_TRUE(PollFrames([&] { return NetworkManager::TryGetCurrentRoom(room); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return NetworkManager::TryGetCurrentRoom(room); }));
   EXPECT_EQ(room->id, kRoom);
-  ASSERT_TRUE(PollFrames([&] { return ServerGot(R"({"cmd":"GCS"})"); })) << "the main loop did not ask for the stage";
+  ASSERT_TRUE(driver.PollUntil([&] { return ServerGot(R"({"cmd":"GCS"})"); })) << "the main loop did not ask for the stage";
 
   // The server answers with the room's current state (the waiting stage); a later record then starts the game.
-  ASSERT_TRUE(PollFrames([&] { return controller->currentJson.contains(kRoom); }));
+  ASSERT_TRUE(driver.PollUntil([&] { return controller->currentJson.contains(kRoom); }));
   const std::int64_t waitingSince = controller->GetCurrentState(kRoom).StartServerUTC;
   Run(2); // the entry transition on the manual clock
   EXPECT_EQ(CallsOf("readyList.OnMyStateChanged"), std::vector<std::string>{"readyList.OnMyStateChanged:0"});
   ASSERT_TRUE(server.PushGameState(kRoom, Record(2, waitingSince + 1000)));
-  ASSERT_TRUE(PollFrames([&] { return controller->GetCurrentState(kRoom).Stage == GameState::Choosing; }));
+  ASSERT_TRUE(driver.PollUntil([&] { return controller->GetCurrentState(kRoom).Stage == GameState::Choosing; }));
   Run(2);
   EXPECT_EQ(CallsOf("paintView"), (std::vector<std::string>{"paintView.OnAboutToFadeInt:2", "paintView.FadeIn",
                                                            "paintView.OnMyStateChanged:2"}));
   EXPECT_FALSE(ViewNamed("readyList").gameObject().activeSelf());
   EXPECT_FALSE(manager->startMenu->gameObject().activeSelf());
   // The status flags were cleared after the state: the server echoes them back as 0.
-  ASSERT_TRUE(PollFrames([&] {
+  ASSERT_TRUE(driver.PollUntil([&] {
     auto snapshot = server.FindRoom(kRoom);
     return snapshot && !snapshot->players.empty() && snapshot->players[0].customPlayerStatus == 0;
   }));

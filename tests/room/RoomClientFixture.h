@@ -73,17 +73,6 @@ protected:
            flags.size() + messages.size() + states.size();
   }
 
-  // Runs frames without moving the clock until `condition` holds, for at most `seconds` of wall time: the
-  // sockets and the room server work on their own threads.
-  bool PollFrames(const std::function<bool()>& condition, double seconds = 5) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      driver.Step(1, 0);
-      std::this_thread::yield();
-    }
-    return true;
-  }
   // Runs frames until the manual clock has moved on by `seconds`.
   void Advance(double seconds) { driver.AdvanceTo(driver.Now() + seconds); }
 

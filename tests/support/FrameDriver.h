@@ -6,7 +6,9 @@
 #include "engine/core/HeadlessPlatform.h"
 #include "engine/core/ManualClock.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace qb::test {
 
@@ -45,6 +47,18 @@ public:
   template <class Done> bool StepUntil(Done done, int maxFrames = 1000) {
     for (int i = 0; i < maxFrames && !done(); ++i) Step();
     return done();
+  }
+
+  // Runs frames without moving the clock until `done` answers true, for at most `seconds` of wall time; answers
+  // `done`. For results made on other threads by real sockets and servers, where game time must stand still.
+  template <class Done> bool PollUntil(Done done, double seconds = 5) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step(1, 0);
+      std::this_thread::yield();
+    }
+    return true;
   }
 
   double Now() const { return clock.Now(); }

@@ -5,6 +5,7 @@
 #include "devserver/cloud/ItemTableEncoder.h"
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
+#include "online/Statics.h"
 #include "online/CloudReply.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
@@ -71,11 +72,10 @@ protected:
     options.port = 0;
     backend = std::make_unique<CloudBackend>(options);
     backend->Start();
-    TcbData::UserInfo.reset();
-    TcbData::myPlayerData = {};
+    ResetOnlineStatics();
   }
   ~CloudBackendTest() override {
-    TcbUtil::App.reset();
+    ResetOnlineStatics();
     backend.reset();
     log::SetMinimumLevel(LogLevel::Info);
     log::SetStderrEnabled(true);

@@ -44,7 +44,8 @@ auto Responded(const AwaitIMResponse* slot) {
 // Shows a failure through the handler, when one is given.
 Routine ShowError(IErrorHandler* handler, std::int32_t code, std::string message) {
   if (!handler) co_return;
-  co_await handler->DisplayErrorToUser(code, std::move(message), ErrorConsequence::CanRetryManually);
+  Routine shown = handler->DisplayErrorToUser(code, std::move(message), ErrorConsequence::CanRetryManually);
+  co_await std::move(shown);
 }
 
 void Report(const std::function<void(bool)>& result, bool value) {
@@ -163,7 +164,8 @@ Routine NetworkManager::SendFriendRequest(std::string friendID, IErrorHandler* e
     co_return;
   }
   log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-  co_await ShowError(errorHandler, slot->code, slot->message);
+  Routine shown = ShowError(errorHandler, slot->code, slot->message);
+  co_await std::move(shown);
   Report(result, false);
 }
 
@@ -180,7 +182,8 @@ Routine NetworkManager::RemoveFriend(std::string friendID, IErrorHandler* errorH
   co_await Responded(slot.get());
   if (slot->code != 0) {
     log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    co_await ShowError(errorHandler, slot->code, slot->message);
+    Routine shown = ShowError(errorHandler, slot->code, slot->message);
+    co_await std::move(shown);
     Report(result, false);
     co_return;
   }
@@ -188,13 +191,15 @@ Routine NetworkManager::RemoveFriend(std::string friendID, IErrorHandler* errorH
   if (entry == 0 || entry == im::kFriendNotFriends) {
     log::Info("Remove Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
     co_await WaitForNextFrame();
-    co_await SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendDeleted),
-                                                nullptr, nullptr);
+    Routine told =
+        SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendDeleted), nullptr, nullptr);
+    co_await std::move(told);
     Report(result, true);
     co_return;
   }
   log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-  co_await ShowError(errorHandler, entry, slot->message);
+  Routine shown = ShowError(errorHandler, entry, slot->message);
+  co_await std::move(shown);
   Report(result, false);
 }
 
@@ -213,7 +218,8 @@ Routine NetworkManager::AnswerFriend(std::string friendID, bool accept, IErrorHa
   co_await Responded(slot.get());
   if (slot->code != 0) {
     log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    co_await ShowError(errorHandler, slot->code, slot->message);
+    Routine shown = ShowError(errorHandler, slot->code, slot->message);
+    co_await std::move(shown);
     Report(result, false);
     co_return;
   }
@@ -221,7 +227,8 @@ Routine NetworkManager::AnswerFriend(std::string friendID, bool accept, IErrorHa
   if (entry != 0 && entry != im::kFriendNoPendingRequest) {
     // Settled either way: the friends window drops the request from its list.
     log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    co_await ShowError(errorHandler, entry, slot->message);
+    Routine shown = ShowError(errorHandler, entry, slot->message);
+    co_await std::move(shown);
     Report(result, true);
     co_return;
   }
@@ -232,20 +239,24 @@ Routine NetworkManager::AnswerFriend(std::string friendID, bool accept, IErrorHa
   }
   log::Info("Accept Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
   co_await WaitForNextFrame();
-  co_await SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendAccepted),
-                                              nullptr, nullptr);
-  co_await UpdateSingleUserProperty(friendID);
+  Routine told =
+      SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendAccepted), nullptr, nullptr);
+  co_await std::move(told);
+  Routine fetched = UpdateSingleUserProperty(friendID);
+  co_await std::move(fetched);
   Report(result, true);
 }
 
 Routine NetworkManager::AcceptFriend(std::string friendID, IErrorHandler* errorHandler,
                                      std::function<void(bool)> result) {
-  co_await AnswerFriend(std::move(friendID), true, errorHandler, std::move(result));
+  Routine answer = AnswerFriend(std::move(friendID), true, errorHandler, std::move(result));
+  co_await std::move(answer);
 }
 
 Routine NetworkManager::RejectFriend(std::string friendID, IErrorHandler* errorHandler,
                                      std::function<void(bool)> result) {
-  co_await AnswerFriend(std::move(friendID), false, errorHandler, std::move(result));
+  Routine answer = AnswerFriend(std::move(friendID), false, errorHandler, std::move(result));
+  co_await std::move(answer);
 }
 
 Routine NetworkManager::SendInvalidSystemChatToAnotherUser(std::string friendID, SystemMessageData jsonData,
@@ -259,7 +270,8 @@ Routine NetworkManager::SendInvalidSystemChatToAnotherUser(std::string friendID,
   if (immediate != 0) {
     const std::string name = im::ResultName(immediate);
     log::Error("发送C2C消息失败，失败CODE={}。", name);
-    co_await ShowError(errorHandler, IErrorHandler::kNoErrorCode, fmt::format("发送C2C消息失败，失败CODE = {}", name));
+    Routine shown = ShowError(errorHandler, IErrorHandler::kNoErrorCode, fmt::format("发送C2C消息失败，失败CODE = {}", name));
+    co_await std::move(shown);
     Report(onSent, false);
     co_return;
   }
@@ -270,7 +282,8 @@ Routine NetworkManager::SendInvalidSystemChatToAnotherUser(std::string friendID,
     co_return;
   }
   log::Error("发送消息失败 {}", slot->ToString());
-  co_await ShowError(errorHandler, slot->code, slot->message);
+  Routine shown = ShowError(errorHandler, slot->code, slot->message);
+  co_await std::move(shown);
   Report(onSent, false);
 }
 

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"AcceptAlreadySettled", true, 0, 30614, true, {"friend:1"}, {}},
                       EntryCase{"AcceptOtherEntryStillSettles", true, 0, 5, true, {}, {5}},
                       EntryCase{"AcceptCompletionFails", true, 6014, 0, false, {}, {6014}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(NetworkManagerFriendsTest, RejectSendsNothingAndRefusalsNeverReport) {
   fake->replies["Respond"] = {0, "", Entry(0, false)};

@@ -5,6 +5,7 @@
 
 #include "platform/json/JsonFields.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct DrawGameSettings {
   std::string devEnvId;
   std::string BBS;          // the forum page
   std::string QQGroupKey;   // the join key of the players' chat group
+  std::int32_t roomPassword = 0; // the password every created room's first settings carry
 
   // The loaded asset; empty before the first Setting() and when the asset could not be loaded.
   static inline std::unique_ptr<DrawGameSettings> instance;
@@ -65,7 +67,8 @@ struct DrawGameSettings {
         json::F("zeltEnvId", &T::zeltEnvId), json::F("devRoomAPPID", &T::devRoomAPPID),
         json::F("devRoomKey", &T::devRoomKey), json::F("devRoomURL", &T::devRoomURL),
         json::F("devTcbURL", &T::devTcbURL), json::F("devEnvId", &T::devEnvId), json::F("BBS", &T::BBS),
-        json::F("QQGroupKey", &T::QQGroupKey));
+        json::F("QQGroupKey", &T::QQGroupKey),
+        json::F("roomPassword", &T::roomPassword));
   }
 };
 

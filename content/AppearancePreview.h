@@ -2,8 +2,8 @@
 // catalogue is ready, and two test controls that paint a new random look of either sex.
 #pragma once
 
-#include "engine/core/Connection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 #include <vector>
 

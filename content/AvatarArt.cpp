@@ -72,8 +72,8 @@ constexpr float kLeftLeg = 105;
 constexpr float kRightLeg = 135;
 
 float Legs(P p) {
-  const float legs = Union(Capsule(p, {kLeftLeg, 262}, {kLeftLeg, 368}, 12),
-                           Capsule(p, {kRightLeg, 262}, {kRightLeg, 368}, 12));
+  const float legs =
+      Union(Capsule(p, {kLeftLeg, 262}, {kLeftLeg, 368}, 12), Capsule(p, {kRightLeg, 262}, {kRightLeg, 368}, 12));
   return Union(legs, Box(p, {120, 262}, 30, 10, 8));
 }
 
@@ -91,14 +91,20 @@ float HairBob(P p) {
 
 Strokes Head(std::string_view shape, Color c) {
   if (shape == "round")
-    return {{[](P p) { return Union(Ellipse(p, {120, 105}, 50, 56), Union(Circle(p, {70, 110}, 10),
-                                                                           Circle(p, {170, 110}, 10))); }, c}};
+    return {{[](P p) {
+               return Union(Ellipse(p, {120, 105}, 50, 56), Union(Circle(p, {70, 110}, 10), Circle(p, {170, 110}, 10)));
+             },
+             c}};
   if (shape == "oval")
-    return {{[](P p) { return Union(Ellipse(p, {120, 106}, 45, 60), Union(Circle(p, {75, 112}, 9),
-                                                                           Circle(p, {165, 112}, 9))); }, c}};
+    return {{[](P p) {
+               return Union(Ellipse(p, {120, 106}, 45, 60), Union(Circle(p, {75, 112}, 9), Circle(p, {165, 112}, 9)));
+             },
+             c}};
   if (shape == "wide")
-    return {{[](P p) { return Union(Ellipse(p, {120, 108}, 56, 50), Union(Circle(p, {64, 110}, 10),
-                                                                           Circle(p, {176, 110}, 10))); }, c}};
+    return {{[](P p) {
+               return Union(Ellipse(p, {120, 108}, 56, 50), Union(Circle(p, {64, 110}, 10), Circle(p, {176, 110}, 10)));
+             },
+             c}};
   return {};
 }
 
@@ -110,9 +116,9 @@ Strokes Hair(std::string_view shape, Color c) {
                float d = HairCap(p);
                for (int i = 0; i < 5; ++i) d = Union(d, Circle(p, {80 + 20.0f * i, 50 - (i % 2) * 6.0f}, 12));
                return d;
-             }, c}};
-  if (shape == "bun")
-    return {{[](P p) { return Union(HairCap(p), Circle(p, {120, 38}, 20)); }, c}};
+             },
+             c}};
+  if (shape == "bun") return {{[](P p) { return Union(HairCap(p), Circle(p, {120, 38}, 20)); }, c}};
   if (shape == "ponytail") return {{HairCap, c}};
   if (shape == "fringe")
     return {{[](P p) { return Union(HairCap(p), Clip(Ellipse(p, {96, 82}, 34, 16), Above(p, 90))); }, c}};
@@ -126,13 +132,14 @@ Strokes HairBackground(std::string_view shape, Color c) {
 }
 
 Strokes Eyes(std::string_view shape, Color c) {
-  auto both = [](auto one) {
-    return [one](P p) { return Union(one(p, kLeftEye), one(p, kRightEye)); };
-  };
+  auto both = [](auto one) { return [one](P p) { return Union(one(p, kLeftEye), one(p, kRightEye)); }; };
   if (shape == "dot") return {{both([](P p, P e) { return Circle(p, e, 6); }), c, false}};
   if (shape == "round")
     return {{both([](P p, P e) { return Circle(p, e, 10); }), kWhite},
-            {both([](P p, P e) { return Circle(p, {e.x + 1, e.y + 1}, 5); }), c, false}};
+            {both([](P p, P e) {
+               return Circle(p, {e.x + 1, e.y + 1}, 5);
+             }),
+             c, false}};
   if (shape == "happy")
     return {{both([](P p, P e) { return Clip(Ring(p, {e.x, e.y + 4}, 8, 2.2f), Above(p, e.y + 3)); }), c, false}};
   if (shape == "sleepy")
@@ -141,32 +148,48 @@ Strokes Eyes(std::string_view shape, Color c) {
     return {{both([](P p, P e) {
                return Union(Capsule(p, {e.x - 8, e.y}, {e.x + 8, e.y}, 2.2f),
                             Capsule(p, {e.x, e.y - 8}, {e.x, e.y + 8}, 2.2f));
-             }), c, false}};
+             }),
+             c, false}};
   return {};
 }
 
 Strokes Mouth(std::string_view shape, Color c) {
-  if (shape == "smile")
-    return {{[](P p) { return Clip(Ring(p, {120, 130}, 12, 2.4f), Below(p, 133)); }, c, false}};
+  if (shape == "smile") return {{[](P p) { return Clip(Ring(p, {120, 130}, 12, 2.4f), Below(p, 133)); }, c, false}};
   if (shape == "open") return {{[](P p) { return Ellipse(p, {120, 141}, 9, 7); }, c}};
-  if (shape == "line")
-    return {{[](P p) { return Capsule(p, {110, 141}, {130, 141}, 2.5f); }, c, false}};
+  if (shape == "line") return {{[](P p) { return Capsule(p, {110, 141}, {130, 141}, 2.5f); }, c, false}};
   if (shape == "grin")
-    return {{[](P p) { return Clip(Ellipse(p, {120, 134}, 14, 12), Below(p, 134)); }, c},
-            {[](P p) { return Clip(Box(p, {120, 137}, 10, 2, 1), Below(p, 134)); }, kWhite, false}};
+    return {{[](P p) {
+               return Clip(Ellipse(p, {120, 134}, 14, 12), Below(p, 134));
+             },
+             c},
+            {[](P p) {
+               return Clip(Box(p, {120, 137}, 10, 2, 1), Below(p, 134));
+             },
+             kWhite, false}};
   return {};
 }
 
 Strokes Accessory(std::string_view shape, Color c) {
   if (shape == "bow")
-    return {{[](P p) { return Union(Ellipse(p, {150, 52}, 16, 11), Ellipse(p, {182, 52}, 16, 11)); }, c},
-            {[](P p) { return Circle(p, {166, 52}, 6); }, Darker(c, 0.8f)}};
+    return {{[](P p) {
+               return Union(Ellipse(p, {150, 52}, 16, 11), Ellipse(p, {182, 52}, 16, 11));
+             },
+             c},
+            {[](P p) {
+               return Circle(p, {166, 52}, 6);
+             },
+             Darker(c, 0.8f)}};
   if (shape == "cap")
-    return {{[](P p) { return Union(Clip(Ellipse(p, {120, 76}, 60, 48), Above(p, 72)),
-                                    Box(p, {146, 70}, 46, 6, 5)); }, c}};
+    return {{[](P p) {
+               return Union(Clip(Ellipse(p, {120, 76}, 60, 48), Above(p, 72)), Box(p, {146, 70}, 46, 6, 5));
+             },
+             c}};
   if (shape == "glasses")
-    return {{[](P p) { return Union(Union(Ring(p, kLeftEye, 13, 1.8f), Ring(p, kRightEye, 13, 1.8f)),
-                                    Capsule(p, {113, 102}, {127, 102}, 1.6f)); }, c, false}};
+    return {{[](P p) {
+               return Union(Union(Ring(p, kLeftEye, 13, 1.8f), Ring(p, kRightEye, 13, 1.8f)),
+                            Capsule(p, {113, 102}, {127, 102}, 1.6f));
+             },
+             c, false}};
   if (shape == "flower")
     return {{[](P p) {
                float d = 1e9f;
@@ -175,14 +198,19 @@ Strokes Accessory(std::string_view shape, Color c) {
                  d = Union(d, Circle(p, {155 + 11 * std::cos(a), 55 + 11 * std::sin(a)}, 8));
                }
                return d;
-             }, c},
-            {[](P p) { return Circle(p, {155, 55}, 5); }, kGold}};
+             },
+             c},
+            {[](P p) {
+               return Circle(p, {155, 55}, 5);
+             },
+             kGold}};
   if (shape == "crown")
     return {{[](P p) {
                float d = Box(p, {120, 52}, 32, 9, 3);
                for (int i = 0; i < 3; ++i) d = Union(d, Circle(p, {96 + 24.0f * i, 38}, 7));
                return d;
-             }, c}};
+             },
+             c}};
   if (shape == "headband")
     return {{[](P p) { return Clip(std::abs(Ellipse(p, {120, 102}, 57, 58)) - 4, Above(p, 72)); }, c}};
   return {};
@@ -190,16 +218,19 @@ Strokes Accessory(std::string_view shape, Color c) {
 
 Strokes Body(std::string_view shape, Color c) {
   if (shape == "tee") return {{Torso, c}};
-  if (shape == "hoodie")
-    return {{Torso, c}, {[](P p) { return Ellipse(p, {120, 168}, 30, 12); }, Darker(c, 0.85f)}};
+  if (shape == "hoodie") return {{Torso, c}, {[](P p) { return Ellipse(p, {120, 168}, 30, 12); }, Darker(c, 0.85f)}};
   if (shape == "shirt")
     return {{Torso, c},
-            {[](P p) { return Union(Ellipse(p, {108, 170}, 12, 7), Ellipse(p, {132, 170}, 12, 7)); }, kWhite},
+            {[](P p) {
+               return Union(Ellipse(p, {108, 170}, 12, 7), Ellipse(p, {132, 170}, 12, 7));
+             },
+             kWhite},
             {[](P p) {
                float d = 1e9f;
                for (int i = 0; i < 3; ++i) d = Union(d, Circle(p, {120, 192 + 22.0f * i}, 3));
                return d;
-             }, Darker(c, 0.6f), false}};
+             },
+             Darker(c, 0.6f), false}};
   if (shape == "striped")
     return {{Torso, c},
             {[](P p) { return Clip(Torso(p) + kOutline, std::abs(std::fmod(p.y, 24.0f) - 12) - 5); }, Lighter(c, 0.5f),
@@ -212,35 +243,55 @@ Strokes LowerBody(std::string_view shape, Color c) {
   // One-piece garments painted over the whole lower body: the bare legs below, the garment over them.
   if (shape == "dress")
     return {{Legs, kSkin},
-            {[](P p) { return Union(Box(p, {120, 206}, 42, 44, 16), Box(p, {120, 282}, 62, 46, 22)); }, c}};
+            {[](P p) {
+               return Union(Box(p, {120, 206}, 42, 44, 16), Box(p, {120, 282}, 62, 46, 22));
+             },
+             c}};
   if (shape == "overall")
     return {{Legs, kSkin},
-            {[](P p) { return Union(Torso(p), Union(Box(p, {104, 300}, 17, 52, 6), Box(p, {136, 300}, 17, 52, 6))); },
+            {[](P p) {
+               return Union(Torso(p), Union(Box(p, {104, 300}, 17, 52, 6), Box(p, {136, 300}, 17, 52, 6)));
+             },
              c},
-            {[](P p) { return Box(p, {120, 214}, 24, 20, 6); }, Lighter(c, 0.3f)}};
-  if (shape == "robe")
-    return {{Legs, kSkin}, {[](P p) { return Union(Torso(p), Box(p, {120, 290}, 50, 62, 18)); }, c}};
+            {[](P p) {
+               return Box(p, {120, 214}, 24, 20, 6);
+             },
+             Lighter(c, 0.3f)}};
+  if (shape == "robe") return {{Legs, kSkin}, {[](P p) { return Union(Torso(p), Box(p, {120, 290}, 50, 62, 18)); }, c}};
   if (shape == "jumpsuit")
     return {{Legs, kSkin},
-            {[](P p) { return Union(Torso(p), Union(Box(p, {104, 312}, 16, 56, 8), Box(p, {136, 312}, 16, 56, 8))); },
+            {[](P p) {
+               return Union(Torso(p), Union(Box(p, {104, 312}, 16, 56, 8), Box(p, {136, 312}, 16, 56, 8)));
+             },
              c},
-            {[](P p) { return Capsule(p, {120, 170}, {120, 250}, 2); }, Darker(c, 0.7f), false}};
+            {[](P p) {
+               return Capsule(p, {120, 170}, {120, 250}, 2);
+             },
+             Darker(c, 0.7f), false}};
   return {};
 }
 
 Strokes Pants(std::string_view shape, Color c) {
   const auto hips = [](P p) { return Box(p, {120, 266}, 34, 14, 6); };
   if (shape == "long")
-    return {{[hips](P p) { return Union(hips(p), Union(Box(p, {104, 306}, 16, 52, 6), Box(p, {136, 306}, 16, 52, 6))); },
+    return {{[hips](P p) {
+               return Union(hips(p), Union(Box(p, {104, 306}, 16, 52, 6), Box(p, {136, 306}, 16, 52, 6)));
+             },
              c}};
   if (shape == "shorts")
-    return {{[hips](P p) { return Union(hips(p), Union(Box(p, {104, 284}, 17, 22, 6), Box(p, {136, 284}, 17, 22, 6))); },
+    return {{[hips](P p) {
+               return Union(hips(p), Union(Box(p, {104, 284}, 17, 22, 6), Box(p, {136, 284}, 17, 22, 6)));
+             },
              c}};
   if (shape == "skirt") return {{[](P p) { return Box(p, {120, 286}, 44, 30, 12); }, c}};
   if (shape == "capri")
-    return {{[hips](P p) { return Union(hips(p), Union(Box(p, {104, 294}, 16, 38, 6), Box(p, {136, 294}, 16, 38, 6))); },
+    return {{[hips](P p) {
+               return Union(hips(p), Union(Box(p, {104, 294}, 16, 38, 6), Box(p, {136, 294}, 16, 38, 6)));
+             },
              c},
-            {[](P p) { return Union(Capsule(p, {90, 330}, {118, 330}, 2), Capsule(p, {122, 330}, {150, 330}, 2)); },
+            {[](P p) {
+               return Union(Capsule(p, {90, 330}, {118, 330}, 2), Capsule(p, {122, 330}, {150, 330}, 2));
+             },
              Lighter(c, 0.5f), false}};
   return {};
 }
@@ -253,25 +304,40 @@ Strokes Socks(std::string_view shape, Color c) {
   if (shape == "knee") return {{pair(348, 20), c}};
   if (shape == "striped")
     return {{pair(348, 20), c},
-            {[](P p) { return Clip(Union(Box(p, {kLeftLeg, 348}, 10, 18, 4), Box(p, {kRightLeg, 348}, 10, 18, 4)),
-                                   std::abs(std::fmod(p.y, 10.0f) - 5) - 2); }, kWhite, false}};
+            {[](P p) {
+               return Clip(Union(Box(p, {kLeftLeg, 348}, 10, 18, 4), Box(p, {kRightLeg, 348}, 10, 18, 4)),
+                           std::abs(std::fmod(p.y, 10.0f) - 5) - 2);
+             },
+             kWhite, false}};
   return {};
 }
 
 Strokes Shoes(std::string_view shape, Color c) {
   if (shape == "sneaker")
-    return {{[](P p) { return Union(Box(p, {kLeftLeg - 4, 378}, 18, 10, 8), Box(p, {kRightLeg + 4, 378}, 18, 10, 8)); },
+    return {{[](P p) {
+               return Union(Box(p, {kLeftLeg - 4, 378}, 18, 10, 8), Box(p, {kRightLeg + 4, 378}, 18, 10, 8));
+             },
              c},
-            {[](P p) { return Union(Box(p, {kLeftLeg - 4, 386}, 18, 2, 1), Box(p, {kRightLeg + 4, 386}, 18, 2, 1)); },
+            {[](P p) {
+               return Union(Box(p, {kLeftLeg - 4, 386}, 18, 2, 1), Box(p, {kRightLeg + 4, 386}, 18, 2, 1));
+             },
              kWhite, false}};
   if (shape == "boot")
-    return {{[](P p) { return Union(Union(Box(p, {kLeftLeg, 362}, 14, 18, 5), Box(p, {kRightLeg, 362}, 14, 18, 5)),
-                                    Union(Box(p, {kLeftLeg - 4, 380}, 18, 9, 6), Box(p, {kRightLeg + 4, 380}, 18, 9, 6))); },
+    return {{[](P p) {
+               return Union(Union(Box(p, {kLeftLeg, 362}, 14, 18, 5), Box(p, {kRightLeg, 362}, 14, 18, 5)),
+                            Union(Box(p, {kLeftLeg - 4, 380}, 18, 9, 6), Box(p, {kRightLeg + 4, 380}, 18, 9, 6)));
+             },
              c}};
   if (shape == "sandal")
-    return {{[](P p) { return Union(Box(p, {kLeftLeg - 3, 386}, 17, 4, 3), Box(p, {kRightLeg + 3, 386}, 17, 4, 3)); }, c},
-            {[](P p) { return Union(Capsule(p, {kLeftLeg - 10, 374}, {kLeftLeg + 8, 374}, 2.5f),
-                                    Capsule(p, {kRightLeg - 8, 374}, {kRightLeg + 10, 374}, 2.5f)); }, c, false}};
+    return {{[](P p) {
+               return Union(Box(p, {kLeftLeg - 3, 386}, 17, 4, 3), Box(p, {kRightLeg + 3, 386}, 17, 4, 3));
+             },
+             c},
+            {[](P p) {
+               return Union(Capsule(p, {kLeftLeg - 10, 374}, {kLeftLeg + 8, 374}, 2.5f),
+                            Capsule(p, {kRightLeg - 8, 374}, {kRightLeg + 10, 374}, 2.5f));
+             },
+             c, false}};
   return {};
 }
 
@@ -359,7 +425,7 @@ constexpr std::array<RectF, kAvatarLayerCount> kRects{{
 }};
 
 constexpr std::array<std::string_view, kAvatarLayerCount> kNames{
-    "background", "hairBackground", "lowerBody", "socks", "shoes", "pants", "body",
+    "background", "hairBackground", "lowerBody", "socks", "shoes",     "pants", "body",
     "head",       "mouth",          "eyes",      "hair",  "accessory", "frame"};
 
 } // namespace
@@ -383,7 +449,9 @@ Image Draw(AvatarLayer layer, std::string_view shape, Color color) {
 }
 
 Image DrawFrame() {
-  const Strokes ring{{[](P p) { return std::abs(Box(p, {120, 200}, 116, 196, 24)) - 2.5f; },
+  const Strokes ring{{[](P p) {
+                        return std::abs(Box(p, {120, 200}, 116, 196, 24)) - 2.5f;
+                      },
                       Color::FromHex(0xE6DCCDFF), false}};
   return Render(LayerRect(AvatarLayer::Frame), ring);
 }

@@ -13,8 +13,16 @@ namespace {
 using Values = std::array<std::int32_t, 10>;
 
 Values ToValues(const AvatarRepresent& r) {
-  return {static_cast<std::int32_t>(r.sex), r.accessoryID, r.hairID, r.headID, r.mouthID,
-          r.eyeID, r.pantsID, r.socksID, r.shoesID, r.clothID};
+  return {static_cast<std::int32_t>(r.sex),
+          r.accessoryID,
+          r.hairID,
+          r.headID,
+          r.mouthID,
+          r.eyeID,
+          r.pantsID,
+          r.socksID,
+          r.shoesID,
+          r.clothID};
 }
 
 std::int32_t ReadLittleEndian(const std::uint8_t* p) {

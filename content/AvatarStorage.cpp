@@ -51,7 +51,8 @@ void AvatarStorage::Load() {
   AvatarPicturePtr heads[2];
   for (const AvatarDataCollection& collection : allCollections)
     for (const AvatarData& item : collection.avatarData)
-      if (item.bodyPart == AvatarBodyPart::Head && !heads[collection.isMale ? 1 : 0]) heads[collection.isMale ? 1 : 0] = item.sprite;
+      if (item.bodyPart == AvatarBodyPart::Head && !heads[collection.isMale ? 1 : 0])
+        heads[collection.isMale ? 1 : 0] = item.sprite;
 
   for (const AvatarDataCollection& collection : allCollections) {
     for (const AvatarData& source : collection.avatarData) {
@@ -92,8 +93,7 @@ void AvatarStorage::TryGetDataOfPart(AvatarSex sex, AvatarBodyPart part, std::ve
     if (item.bodyPart == part) result.push_back(item);
 }
 
-std::vector<std::pair<std::int32_t, const AvatarData*>> AvatarStorage::GetPartArray(AvatarBodyPart part,
-                                                                                     bool isMale) {
+std::vector<std::pair<std::int32_t, const AvatarData*>> AvatarStorage::GetPartArray(AvatarBodyPart part, bool isMale) {
   std::vector<std::pair<std::int32_t, const AvatarData*>> result;
   if (!instance) return result;
   for (const AvatarData& item : instance->Map(isMale).Items())

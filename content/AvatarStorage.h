@@ -9,8 +9,8 @@
 #include "engine/core/Component.h"
 
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>

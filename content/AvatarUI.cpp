@@ -38,8 +38,9 @@ AvatarUI& AvatarUI::Create(GameObject& parent, std::string name, Vector2 anchor,
   // The figure keeps its shape, as large as the rect allows above the city label's strip.
   const float strip = size.y * 0.1f;
   const float scale = std::min(size.x / avatar_art::kFigureWidth, (size.y - strip) / avatar_art::kFigureHeight);
-  GameObject& rootObject = UiFactory::CreateObject(object, "Root", {0.5f, 0.5f}, {0, strip / 2},
-                                                   {avatar_art::kFigureWidth * scale, avatar_art::kFigureHeight * scale});
+  GameObject& rootObject =
+      UiFactory::CreateObject(object, "Root", {0.5f, 0.5f}, {0, strip / 2},
+                              {avatar_art::kFigureWidth * scale, avatar_art::kFigureHeight * scale});
   avatar.root = &UiFactory::Rect(rootObject);
   avatar.posOffsetMale = {0, strip / 2};
   avatar.posOffsetFemale = {0, strip / 2 - 4 * scale};

@@ -101,9 +101,9 @@ RandomSample& RandomSample::Create(GameObject& parent, std::string name, Vector2
   GameObject& object = UiFactory::CreateObject(parent, std::move(name), anchor, position, size);
   RandomSample& sample = object.AddComponent<RandomSample>();
   const float scale = std::min(size.x / kFaceFrame.width, size.y / kFaceFrame.height);
-  sample.background = &UiFactory::CreatePanel(object, "background", Color::White(), theme::kRadius * scale,
-                                              {0.5f, 0.5f}, {0, 0},
-                                              {kFaceFrame.width * scale, kFaceFrame.height * scale});
+  sample.background =
+      &UiFactory::CreatePanel(object, "background", Color::White(), theme::kRadius * scale, {0.5f, 0.5f}, {0, 0},
+                              {kFaceFrame.width * scale, kFaceFrame.height * scale});
   sample.background->raycastTarget = false;
   GameObject& root = sample.background->gameObject();
   sample.cbody = &Layer(root, "cbody", AvatarLayer::Body);

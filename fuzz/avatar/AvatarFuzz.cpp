@@ -57,12 +57,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GameObject& object = engine.ActiveScene().CreateObject("Avatars");
   AvatarStorage& storage = object.AddComponent<AvatarStorage>();
   storage.allCollections = {
-      {true, 1, {Item(1, P::Head, L::None, AvatarLayer::Head, "round"),
-                 Item(2, P::Hair, L::HairBackground, AvatarLayer::Hair, "long"),
-                 Item(3, P::Body, L::LowerBody, AvatarLayer::Body, "tee"),
-                 Item(4, P::Pants, L::None, AvatarLayer::Pants, "long")}},
-      {false, 1, {Item(1, P::Cloth, L::None, AvatarLayer::LowerBody, "dress"),
-                  Item(2, P::Eye, L::None, AvatarLayer::Eyes, "round")}},
+      {true,
+       1,
+       {Item(1, P::Head, L::None, AvatarLayer::Head, "round"),
+        Item(2, P::Hair, L::HairBackground, AvatarLayer::Hair, "long"),
+        Item(3, P::Body, L::LowerBody, AvatarLayer::Body, "tee"),
+        Item(4, P::Pants, L::None, AvatarLayer::Pants, "long")}},
+      {false,
+       1,
+       {Item(1, P::Cloth, L::None, AvatarLayer::LowerBody, "dress"),
+        Item(2, P::Eye, L::None, AvatarLayer::Eyes, "round")}},
   };
   clock.Advance(1.0 / 60.0);
   engine.RunFrame();

@@ -1,7 +1,7 @@
 // The catalogue file: the shipped one loads whole (every part of both sexes, a dozen items or more each, with
 // names, prices and pictures); faulty entries are reported with the item and left out while the rest loads.
-#include "content/AvatarArt.h"
 #include "content/AvatarCatalogueFile.h"
+#include "content/AvatarArt.h"
 #include "content/AvatarLayers.h"
 #include "tests/content/AvatarFixture.h"
 #include "tests/support/CapturingLogSink.h"

@@ -34,7 +34,8 @@ inline AvatarData Item(std::int32_t id, AvatarBodyPart part, AvatarBodyLinkPart 
 inline std::vector<AvatarDataCollection> SmallCatalogue() {
   using P = AvatarBodyPart;
   using L = AvatarBodyLinkPart;
-  AvatarDataCollection male3{true, 3,
+  AvatarDataCollection male3{true,
+                             3,
                              {Item(1, P::Head), Item(2, P::Hair, L::HairBackground), Item(3, P::Body, L::LowerBody),
                               Item(4, P::Pants), Item(5, P::Cloth), Item(6, P::Shoes), Item(7, P::Hair)}};
   AvatarDataCollection male0{true, 0, {Item(1, P::Accessory)}};
@@ -57,8 +58,8 @@ protected:
     return *storage;
   }
   AvatarStorage& LoadShippedCatalogue() {
-    const auto read = LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) +
-                                              "/assets/avatar_catalogue.json");
+    const auto read =
+        LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json");
     EXPECT_TRUE(read.problems.empty()) << read.problems.front();
     return LoadCatalogue(read.collections);
   }

@@ -26,12 +26,11 @@ TEST_F(AvatarTest, PaintsEachSlotWithItsLinks) {
     const AvatarPicture* body;
     const AvatarPicture* pantsShown;
   } cases[] = {
-      {"linked body garment: body, its pair below, pants", 13000002, 13000003, 13000004, pair(13000002),
-       pair(13000003), sprite(13000003), sprite(13000004)},
-      {"cloth item: on the lower body, pants hidden", 13000007, 13000005, 13000004, nullptr, sprite(13000005),
-       nullptr, nullptr},
-      {"linked body garment without pants", 13000007, 13000003, 0, nullptr, pair(13000003), sprite(13000003),
+      {"linked body garment: body, its pair below, pants", 13000002, 13000003, 13000004, pair(13000002), pair(13000003),
+       sprite(13000003), sprite(13000004)},
+      {"cloth item: on the lower body, pants hidden", 13000007, 13000005, 13000004, nullptr, sprite(13000005), nullptr,
        nullptr},
+      {"linked body garment without pants", 13000007, 13000003, 0, nullptr, pair(13000003), sprite(13000003), nullptr},
       {"unknown garment: lower body, body and pants hidden", 0, 99, 13000004, nullptr, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {

@@ -60,8 +60,8 @@ TEST(AvatarRepresent, ParsesOrFallsBackToTheEmptyFemaleLook) {
       {"  \t\n", {}, false},
       {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", {}, true}, // 39 bytes
       {"not base64 at all!", {}, true},
-      {"AQAAAFFdxgBBXcYAQl3GAENdxgBEXcYARl3GAEddxgBIXcYARV3GAA", {}, true}, // padding missing
-      {"AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", male257, false},        // 257: low byte 1
+      {"AQAAAFFdxgBBXcYAQl3GAENdxgBEXcYARl3GAEddxgBIXcYARV3GAA", {}, true},                   // padding missing
+      {"AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", male257, false},           // 257: low byte 1
       {"AQAAAFFdxgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", firstOf48, false}, // 48 bytes
   };
   for (const Case& c : cases) {

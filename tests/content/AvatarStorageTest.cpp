@@ -47,8 +47,8 @@ TEST_F(AvatarTest, RoutesIdsToTheMapOfTheirRange) {
   struct Case {
     std::int32_t id;
     bool found;
-  } cases[] = {{19999999, true}, {20000000, true}, {20000005, true}, {5, false}, {0, false}, {-1, false},
-               {10000000, false}};
+  } cases[] = {{19999999, true}, {20000000, true}, {20000005, true}, {5, false},
+               {0, false},       {-1, false},      {10000000, false}};
   for (const Case& c : cases) EXPECT_EQ(AvatarStorage::TryGetData(c.id) != nullptr, c.found) << c.id;
   // By sex, only that sex's map is asked; TryGet asks both.
   EXPECT_EQ(AvatarStorage::TryGetData(AvatarSex::Female, 19999999), nullptr);

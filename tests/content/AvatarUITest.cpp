@@ -34,7 +34,7 @@ AvatarRepresent MaleLook() {
 AvatarRepresent FemaleLook() {
   AvatarRepresent r;
   r.headID = 21000001;
-  r.hairID = 21000014;      // long hair, with its part behind the head
+  r.hairID = 21000014; // long hair, with its part behind the head
   r.eyeID = 21000027;
   r.mouthID = 21000040;
   r.accessoryID = 21000049; // bow
@@ -48,8 +48,8 @@ AvatarRepresent FemaleLook() {
 class AvatarScreenshot : public ui::test::ScreenshotTest {
 protected:
   void LoadCatalogue() {
-    const auto read = LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) +
-                                              "/assets/avatar_catalogue.json");
+    const auto read =
+        LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json");
     GameObject& object = engine->ActiveScene().CreateObject("Avatars");
     object.SetActive(false);
     object.AddComponent<AvatarStorage>().allCollections = read.collections;

@@ -1,6 +1,6 @@
 // The icon tool: one PNG per catalogue item under <root>/IconOutPut/{m,f}/<runtime id>.png, and nothing elsewhere.
-#include "content/AvatarIcon.h"
 #include "content/IconExport.h"
+#include "content/AvatarIcon.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "tests/content/AvatarFixture.h"
 #include "tests/support/TempDir.h"
@@ -26,11 +26,12 @@ TEST_F(AvatarTest, IconToolWritesOnePngPerItemUnderItsRoot) {
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
     if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), dir.path()).string());
-  EXPECT_EQ(files, (std::set<std::string>{
-                       "out/IconOutPut/m/13000001.png", "out/IconOutPut/m/13000002.png", "out/IconOutPut/m/13000003.png",
-                       "out/IconOutPut/m/13000004.png", "out/IconOutPut/m/13000005.png", "out/IconOutPut/m/13000006.png",
-                       "out/IconOutPut/m/13000007.png", "out/IconOutPut/m/10000001.png", "out/IconOutPut/f/23000017.png",
-                       "out/IconOutPut/f/23000018.png", "out/IconOutPut/f/20000001.png", "out/IconOutPut/f/20000002.png"}));
+  EXPECT_EQ(files, (std::set<std::string>{"out/IconOutPut/m/13000001.png", "out/IconOutPut/m/13000002.png",
+                                          "out/IconOutPut/m/13000003.png", "out/IconOutPut/m/13000004.png",
+                                          "out/IconOutPut/m/13000005.png", "out/IconOutPut/m/13000006.png",
+                                          "out/IconOutPut/m/13000007.png", "out/IconOutPut/m/10000001.png",
+                                          "out/IconOutPut/f/23000017.png", "out/IconOutPut/f/23000018.png",
+                                          "out/IconOutPut/f/20000001.png", "out/IconOutPut/f/20000002.png"}));
 
   std::ifstream in(dir.path() / "out/IconOutPut/m/13000001.png", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

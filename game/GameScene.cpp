@@ -2,6 +2,8 @@
 // drive the view manager's transitions; stage views still to come show their stage's name.
 #include "game/GameScene.h"
 
+#include "content/AppearancePreview.h"
+#include "content/AvatarStorage.h"
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -91,6 +93,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // The room-server client and the network manager the controller talks through.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  // The avatar catalogue every view paints players with; it loads on the first frame.
+  AvatarStorage::Build(services, options.avatarCataloguePath);
   if (options.audio) SoundController::Build(services, *options.audio);
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
@@ -100,6 +104,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   CanvasGroup& roomList = MenuPanel(canvas, "RoomList", "房间列表", false);
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
+  AppearancePreview::Build(appearance.gameObject().GetChild(0));
 
   // Stage views and the chat.
   StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);

@@ -118,6 +118,13 @@ TEST_F(RoomServerLimitsTest, AFailingApprovalCheckRefusesThatApprovalAndTheServe
 TEST_F(RoomServerLimitsTest, OutOfDescriptorsTheAcceptLoopWaitsAndLogsOnce) {
   RoomServer server(Options(), test::FakeVerifier);
   server.Start();
+  {
+    // One connection first, so that the accept path has run before descriptors run short (the sanitizers'
+    // runtime checks of a first run need descriptors of their own).
+    RawSocket warm(server.Port());
+    ASSERT_TRUE(Within(5, [&] { return server.ConnectionCount() == 1; }));
+  }
+  ASSERT_TRUE(Within(5, [&] { return server.ConnectionCount() == 0; }));
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   // Leave exactly one descriptor free: the peer's socket takes it, the server's accept finds none.
@@ -129,7 +136,7 @@ TEST_F(RoomServerLimitsTest, OutOfDescriptorsTheAcceptLoopWaitsAndLogsOnce) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   auto peer = std::make_unique<RawSocket>(server.Port());
   const bool connected = peer->Connected();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300); // a few retries
   Within(1, [&] { return std::chrono::steady_clock::now() > until; });
   ::setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_TRUE(connected);

@@ -62,8 +62,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-// Client text in a log line: quoted, control characters escaped.
-std::string Shown(std::string_view text) { return json::Dump(json::Json(std::string(text))); }
+// Client text in a log line.
+std::string Shown(std::string_view text) { return "\"" + log::Escaped(text) + "\""; }
 
 bool IsPlaying(GameState stage) {
   return stage == GameState::Choosing || stage == GameState::Painting || stage == GameState::Answering;

@@ -9,6 +9,7 @@
 #include "engine/ui/DrawingTools.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ColorManager.h"
 #include "game/GameStateController.h"
 #include "game/PaintAnswerView.h"
 #include "game/PaintCanvas.h"
@@ -20,7 +21,7 @@
 #include "online/TcbUtil.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "room/C2SMessages.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "room/NetClient.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
@@ -200,7 +201,14 @@ void ScriptedPlayer::Draw(int round) {
   const auto toCanvas = [&](Vector2 p) {
     return Vector2{rect.x + rect.width / 2 + p.x * scale, rect.y + rect.height / 2 - p.y * scale};
   };
-  for (const std::vector<Vector2>& stroke : options.strokes) {
+  // Each stroke with its own thickness (the panel's size buttons) and colour (as the palette sets it).
+  static constexpr std::uint32_t kColors[] = {0x202020FF, 0xE04040FF, 0x3070D0FF, 0x30A050FF};
+  PaintCanvas& canvas = *view.paintCanvas.Get();
+  int s = 0;
+  for (const std::vector<Vector2>& stroke : StrokesFor(options.seed * 10 + round)) {
+    if (!canvas.sizes.empty()) canvas.SelectSize((s + options.seed) % static_cast<int>(canvas.sizes.size()));
+    ColorManager::Instance().SetColor(Color::FromHex(kColors[(s + round) % 4]));
+    ++s;
     ui::PointerEventData event;
     event.position = event.pressPosition = toCanvas(stroke.front());
     tools.OnPointerDown(event);

@@ -38,8 +38,8 @@ struct ScriptedPlayerOptions {
   std::string name;
   int wordIndex = 0;
   std::string guess;
-  // Strokes in drawing units (-5 ... +5, y up), each a list of points.
-  std::vector<std::vector<Vector2>> strokes;
+  // Picks the strokes drawn in each drawing round: StrokesFor(seed * 10 + round).
+  int seed = 0;
   std::filesystem::path out; // the report and the pictures
 };
 
@@ -53,7 +53,8 @@ public:
   bool Finished() const { return phase_ == Phase::Done || phase_ == Phase::Failed; }
   bool Failed() const { return phase_ == Phase::Failed; }
 
-  // A stroke set that differs per seed: a few curves across the canvas.
+  // A stroke set that differs per seed: four to six curves across the canvas, in drawing units (-5 ... +5, y up),
+  // enough for two chunks.
   static std::vector<std::vector<Vector2>> StrokesFor(int seed);
   // Strokes as report text: per stroke "type,width,r,g,b:x,y x,y ...;" with the quantised point bytes.
   static std::string StrokesText(const std::vector<std::string>& chunks);

@@ -40,7 +40,7 @@ bool ParseInt(std::string_view text, int& out) {
 int main(int argc, char** argv) {
   using namespace qb;
   test::ScriptedPlayerOptions options;
-  int seed = 0, limit = 120, port = 0;
+  int limit = 120, port = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i], value = argv[i + 1];
     bool ok = true;
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     else if (arg == "--name") options.name = value;
     else if (arg == "--word") ok = ParseInt(value, options.wordIndex);
     else if (arg == "--guess") options.guess = value;
-    else if (arg == "--seed") ok = ParseInt(value, seed);
+    else if (arg == "--seed") ok = ParseInt(value, options.seed);
     else if (arg == "--out") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
     else ok = false;
@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
     std::fputs("quibbo-scripted-player: --out, --zelt-id, --http-port and --room-port are needed\n", stderr);
     return 2;
   }
-  options.strokes = test::ScriptedPlayer::StrokesFor(seed);
   std::filesystem::create_directories(options.out);
 
   FileLogSink logFile(options.out / "client.log");

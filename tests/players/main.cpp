@@ -6,7 +6,8 @@
 // is back in the waiting stage after its rounds, 1 when the player failed, 3 when the limit passed first.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
-// so the client's countdowns keep pace with the server's; between frames it polls, never sleeps.
+// so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
+// game's own frame pacing does.
 #include "engine/core/Engine.h"
 #include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
         status = 3;
         break;
       }
-      // One frame of 1/60 s whenever the wall clock is a frame ahead of the game's; polls in between.
-      if (std::chrono::duration<double>(wall - start).count() - clock.Now() < 1.0 / 60.0) {
-        std::this_thread::yield();
+      // One frame of 1/60 s whenever the wall clock is a frame ahead of the game's; in between the platform
+      // waits for events until the next frame is due, as the game's own frame pacing does.
+      const double ahead = clock.Now() + 1.0 / 60.0 - std::chrono::duration<double>(wall - start).count();
+      if (ahead > 0) {
+        platform->Wait(ahead);
         continue;
       }
       clock.Advance(1.0 / 60.0);

@@ -20,6 +20,8 @@
 #include "game/PaintView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/FriendListWindow.h"
+#include "room/NetworkManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -164,6 +166,10 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
 
+  // The friends window: its lists, detail pane and back button live in the friends menu's card.
+  FriendListWindow::Build(friendList, manager, dialog, circle);
+  manager.friendListDataReady = [] { return NetworkManager::IsFriendListDataReady(); };
+
   GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
   AddButton(startMenu, links, "StartGame", "开始游戏", 120, [&manager] { manager.TransitionFromStartMenuToRoomList(); });
   AddButton(startMenu, links, "Friends", "好友", -40, [&manager] { manager.TransitionFromStartMenuToFriendListMenu(); },
@@ -174,8 +180,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   AddButton(roomList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromRoomListToStartMenu(); },
             theme::kSecondary);
   AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
-  AddButton(friendList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromFriendListMenuToStartMenu(); },
-            theme::kSecondary);
   AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
             theme::kSecondary);
 

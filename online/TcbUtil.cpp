@@ -5,6 +5,7 @@
 #include "engine/routine/Waits.h"
 #include "online/CloudReply.h"
 #include "online/DeviceIdentifier.h"
+#include "online/ParseDecimal.h"
 #include "online/TcbData.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "platform/crypto/Digest.h"
@@ -14,7 +15,6 @@
 
 #include <fmt/chrono.h>
 
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -26,14 +26,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& what) {
   log::Warning("cl_getInitData: {}", what);
   throw std::runtime_error("cl_getInitData: " + what);
-}
-
-template <class I> bool ParseDecimal(std::string_view text, I& out) {
-  I value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
-  out = value;
-  return true;
 }
 
 std::string RequireText(const CloudReply& reply, const char* key) {

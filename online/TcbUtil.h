@@ -1,12 +1,23 @@
 // The game's gateway to the cloud backend: creating the cloud client, one sign-in attempt with a login ticket that
-// loads the player record through cl_getInitData, the decoder of the compressed item table, and the four signed HTTP
-// endpoints (sign-in ticket, ban state, word lists, drawing report) with their time stamp and MD5 helpers. Main
-// thread only; the decoder's storage is reused and not re-entrant. Salts, tokens, tickets, signatures, signature
-// inputs and request URLs never reach the log or a callback's error text.
+// loads the player record through cl_getInitData, the decoder of the compressed item table, the four signed HTTP
+// endpoints (sign-in ticket, ban state, word lists, drawing report) with their time stamp and MD5 helpers, and the
+// room and word-dictionary cloud functions. Main thread only; the decoder's storage is reused and not re-entrant.
+// Salts, tokens, tickets, signatures, signature inputs and request URLs never reach the log or a callback's error
+// text.
 #pragma once
 
 #include "engine/routine/Task.h"
+#include "online/CreateRoomResponse.h"
+#include "online/GetUploadedResponse.h"
 #include "online/LittleEndianReader.h"
+#include "online/QueryCustomWordDictResponse.h"
+#include "online/RandomJoinResponse.h"
+#include "online/RoomListResponse.h"
+#include "online/SearchRoomResponse.h"
+#include "online/SearchWDResponse.h"
+#include "online/UploadCustomWordDictResponse.h"
+#include "online/UploadWordDictInfo.h"
+#include "online/WordDictInfo.h"
 #include "platform/cloud/CloudClient.h"
 #include "platform/json/JsonFields.h"
 
@@ -118,6 +129,36 @@ public:
   static TicketAnswer ReadLoginTicketBody(std::string_view body);
   // The ban value of a gb body, or -1 when it is not a JSON integer.
   static std::int64_t ReadBanBody(std::string_view body);
+
+  // --- Room and word-dictionary cloud functions ---------------------------------------------------------------
+  // Each awaited one first checks that the cloud client has a signed-in user with a unique id: without one it
+  // answers "获取身份失败，请重新登录" without calling. A reply without data gives the operation's own text; a refusal
+  // the server's message (empty when it has none). A failing cloud call, a "suc" that is neither true nor false,
+  // or a granted reply missing a value or holding one that does not read, fails the task.
+  static constexpr const char* kNoIdentityText = "获取身份失败，请重新登录";
+
+  // Where room creation stores the settings the owner's first connection sends to the fresh room (private flag,
+  // the room password setting, capacity, settings JSON text); the network manager installs it.
+  static inline std::function<void(bool isPrivate, std::int32_t password, std::int32_t maxPlayers,
+                                   const std::string& customProperties)>
+      storeCreateRoomSetting;
+
+  // cl_createRoom_uos. `customProperties` is the JSON text of the room's settings; it and the other arguments
+  // go only into the stored setting: the function receives the device id and the date.
+  static Task<CreateRoomResponse> CreateRoom(std::uint32_t maxPlayers, bool isPrivate, std::string customProperties);
+  static Task<SearchRoomResponse> SearchRoom(std::string roomId);
+  static Task<RandomJoinResponse> RandomJoinRoom();
+  // One batch of the room list from `cursor`, with the filters of GameOptional.
+  static Task<RoomListResponse> RoomList(std::int32_t cursor);
+  // The dictionaries go into WordShopContainer, then to the callback (success only).
+  using DictListCallback = std::function<void(const std::vector<UploadWordDictInfo>&)>;
+  static Task<SearchWDResponse> SearchWD(std::string wdName, DictListCallback cb);
+  static Task<QueryCustomWordDictResponse> QueryCustomWordDict(std::uint64_t timeStamp, std::int32_t withoutWords,
+                                                               DictListCallback cb);
+  static Task<GetUploadedResponse> GetUploadedDict(std::function<void()> cb);
+  static Task<UploadCustomWordDictResponse> UploadCustomWordDict(WordDictInfo wdi);
+  // Starts the report and returns: not awaited, no identity check, the result is not read.
+  static void ReportWD(std::string wdName, std::string reason);
 
   // Whole seconds from 1970-01-01 00:00 UTC, the fraction cut off toward zero.
   static std::int64_t GetTimeStamp(std::chrono::system_clock::time_point utc);

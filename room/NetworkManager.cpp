@@ -8,6 +8,7 @@
 #include "engine/routine/Waits.h"
 #include "game/GameStateController.h"
 #include "online/TcbData.h"
+#include "online/TcbUtil.h"
 #include "platform/json/JsonRecord.h"
 #include "room/C2SMessages.h"
 #include "room/NetClient.h"
@@ -44,7 +45,15 @@ template <class T> Task<std::optional<T>> WaitForCloud(Async<T> call) {
   co_return call.Result();
 }
 
-template <class T> Async<T> NotAvailable() { return MakeFaultedAsync<T>("the room cloud functions are not available"); }
+// The same for a cloud function's task: a thrown failure is logged and gives none.
+template <class T> Task<std::optional<T>> WaitForCloud(Task<T> call) {
+  try {
+    co_return co_await std::move(call);
+  } catch (const std::exception& e) {
+    log::Error(" IsFaulted:{}   Exception:{}", true, e.what());
+  }
+  co_return std::nullopt;
+}
 
 Routine ReportFailure(IErrorHandler* errorHandler, std::string message, std::string_view operation) {
   if (!IsValid(errorHandler)) {
@@ -54,6 +63,17 @@ Routine ReportFailure(IErrorHandler* errorHandler, std::string message, std::str
   OutResult result;
   co_await errorHandler->DisplayErrorToUser(IErrorHandler::kNoErrorCode, std::move(message),
                                             ErrorConsequence::CanRetryManually, &result);
+}
+
+// The settings the owner's first connection sends to a fresh room.
+void StoreCreateRoomSetting(bool isPrivate, std::int32_t password, std::int32_t maxPlayers,
+                            const std::string& customProperties) {
+  C2SInitRoomSetting setting;
+  setting.IsPrivate = isPrivate;
+  setting.Password = password;
+  setting.MaxPlayers = maxPlayers;
+  setting.CustomProperties = customProperties;
+  RoomV3::CreateRoomSetting = setting;
 }
 
 // Drops the old room locally and connects to the new room's server.
@@ -99,6 +119,7 @@ Routine NetworkManager::Initialize(std::string, std::string, std::string, std::s
     DontDestroyOnLoad(object);
     instance = &object.AddComponent<NetworkManager>();
   }
+  TcbUtil::storeCreateRoomSetting = StoreCreateRoomSetting;
   co_return;
 }
 
@@ -108,20 +129,22 @@ Routine NetworkManager::CreateRoom(std::string, const UserProperties*, UserShare
   if (UseLocalServer()) {
     LeaveRoomV3();
     if (NetClient::Instance) NetClient::Instance->StopReconnect();
-    C2SInitRoomSetting setting;
-    setting.IsPrivate = isPrivate;
-    setting.Password = 0;
-    setting.MaxPlayers = static_cast<std::int32_t>(std::min<std::uint32_t>(maxPlayer, INT32_MAX));
-    setting.CustomProperties = properties.ToText();
-    RoomV3::CreateRoomSetting = setting;
+    const DrawGameSettings* settings = DrawGameSettings::Setting();
+    StoreCreateRoomSetting(isPrivate, settings ? settings->roomPassword : 0,
+                           static_cast<std::int32_t>(std::min<std::uint32_t>(maxPlayer, INT32_MAX)), properties.ToText());
     ConnectToRoom("", 0);
     if (onSucceed) onSucceed();
     co_return;
   }
   // The call is made into a variable first: a conditional expression inside co_await miscompiles on GCC 12.
-  Async<CreateRoomResponse> call = NotAvailable<CreateRoomResponse>();
-  if (roomCloud.CreateRoom) call = roomCloud.CreateRoom(maxPlayer, isPrivate, properties);
-  std::optional<CreateRoomResponse> reply = co_await WaitForCloud(std::move(call));
+  std::optional<CreateRoomResponse> reply;
+  if (roomCloud.CreateRoom) {
+    Task<std::optional<CreateRoomResponse>> wait = WaitForCloud(roomCloud.CreateRoom(maxPlayer, isPrivate, properties));
+    reply = co_await std::move(wait);
+  } else {
+    Task<std::optional<CreateRoomResponse>> wait = WaitForCloud(TcbUtil::CreateRoom(maxPlayer, isPrivate, properties.ToText()));
+    reply = co_await std::move(wait);
+  }
   std::string message;
   if (reply && reply->suc) {
     log::Info("创建房间成功 ip:{}  port:{}", reply->ip, reply->port);
@@ -157,9 +180,14 @@ Routine NetworkManager::JoinRoom(std::string, const UserProperties*, UserSharedB
     if (onSucceed) onSucceed();
     co_return;
   }
-  Async<SearchRoomResponse> call = NotAvailable<SearchRoomResponse>();
-  if (roomCloud.SearchRoom) call = roomCloud.SearchRoom(roomID);
-  std::optional<SearchRoomResponse> reply = co_await WaitForCloud(std::move(call));
+  std::optional<SearchRoomResponse> reply;
+  if (roomCloud.SearchRoom) {
+    Task<std::optional<SearchRoomResponse>> wait = WaitForCloud(roomCloud.SearchRoom(roomID));
+    reply = co_await std::move(wait);
+  } else {
+    Task<std::optional<SearchRoomResponse>> wait = WaitForCloud(TcbUtil::SearchRoom(roomID));
+    reply = co_await std::move(wait);
+  }
   if (reply && reply->suc) {
     ConnectToRoom(reply->ip, reply->port);
     if (onSucceed) onSucceed();
@@ -264,9 +292,14 @@ void NetworkManager::AppendRoomList(const std::vector<std::string>& values, std:
 
 Routine NetworkManager::GetAllRoomsV3(std::int32_t cursor, std::vector<RoomCellInfo>& roomList,
                                       std::function<void(std::int32_t nextCursor)> cb) {
-  Async<RoomListResponse> call = NotAvailable<RoomListResponse>();
-  if (roomCloud.RoomList) call = roomCloud.RoomList(cursor);
-  std::optional<RoomListResponse> reply = co_await WaitForCloud(std::move(call));
+  std::optional<RoomListResponse> reply;
+  if (roomCloud.RoomList) {
+    Task<std::optional<RoomListResponse>> wait = WaitForCloud(roomCloud.RoomList(cursor));
+    reply = co_await std::move(wait);
+  } else {
+    Task<std::optional<RoomListResponse>> wait = WaitForCloud(TcbUtil::RoomList(cursor));
+    reply = co_await std::move(wait);
+  }
   if (!reply || !reply->suc) {
     log::Warning("GetAllRoomsV3: the room list could not be fetched");
     co_return;

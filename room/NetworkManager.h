@@ -55,8 +55,8 @@ public:
   static inline double lastSyncGameTime = 0;
   static inline bool friendListSyncing = false;
 
-  // The room cloud functions (create, search by number, list) the room operations call; each returns the reply
-  // to poll once per frame. A call that is not set faults at once.
+  // Stand-ins for the room cloud functions (create, search by number, list) the room operations call; each
+  // returns the reply to poll once per frame. A call that is not set goes to TcbUtil's cloud function.
   struct RoomCloudCalls {
     std::function<Async<CreateRoomResponse>(std::uint32_t maxPlayer, bool isPrivate,
                                             const DrawGameRoomCustomProperties& properties)>

@@ -6,6 +6,7 @@
 
 #include "platform/json/JsonFields.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ struct DrawGameSettings {
   std::string devWordCheckURL;
   std::string devWordCheckSecret;
   std::string devForumId;
+  std::int32_t roomPassword = 0; // the password every created room's first settings carry
 
   // The loaded asset; empty before the first Setting() and when the asset could not be loaded.
   static inline std::unique_ptr<DrawGameSettings> instance;
@@ -104,7 +106,7 @@ struct DrawGameSettings {
         json::F("devWordFilterKey", &T::devWordFilterKey), json::F("zeltWordCheckURL", &T::zeltWordCheckURL),
         json::F("zeltWordCheckSecret", &T::zeltWordCheckSecret), json::F("zeltForumId", &T::zeltForumId),
         json::F("devWordCheckURL", &T::devWordCheckURL), json::F("devWordCheckSecret", &T::devWordCheckSecret),
-        json::F("devForumId", &T::devForumId));
+        json::F("devForumId", &T::devForumId), json::F("roomPassword", &T::roomPassword));
   }
 };
 

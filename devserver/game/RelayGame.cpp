@@ -1,0 +1,382 @@
+// The relay's stages, timers, chains and records.
+#include "devserver/game/RelayGame.h"
+
+#include "devserver/game/DrawingChunk.h"
+#include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
+#include "platform/json/JsonRecord.h"
+#include "room/DrawGameRoomCustomProperties.h"
+#include "room/PlayerChooseWord.h"
+#include "room/PlayerConfirmAnswer.h"
+#include "room/PlayerConfirmPaint.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace qb::devserver {
+namespace {
+
+constexpr std::int32_t kProtocolVersion = 11;
+constexpr std::size_t kChunkOverhead = 3; // a chunk's quotes and comma inside a record's array
+constexpr json::ParseLimits kCommandLimits{65536, 8};
+constexpr double kMinPaintTime = 5, kMaxPaintTime = 600;
+
+// The code of a game command, read before the command's own record.
+struct CommandCode {
+  std::string cmd;
+  static constexpr auto Fields() { return json::FieldList(json::F("cmd", &CommandCode::cmd, 16)); }
+};
+
+// The record the game server pushes (message 95), with the keys this server fills in. Keys it never sets stay
+// out: a present "VoteV2Sync" or "RewindingPaints" would turn the record into something other than a state.
+struct StageRecord {
+  std::int32_t Version = kProtocolVersion;
+  GameState Stage = GameState::Prepare;
+  std::int64_t StartServerUTC = 0;
+  std::int64_t CurrentServerUTC = 0;
+  float TotalTickTime = 0;
+  std::vector<std::string> Selection;
+  std::string Question;
+  std::int32_t TotalRound = 0;
+  std::int32_t NowRound = 0;
+  std::int32_t TotalLoop = 0;
+  eConfirmState ConfirmState = eConfirmState::None;
+  json::OrderedMap<std::vector<std::string>> Paints;
+  std::string PrevPlayerID;
+
+  static constexpr auto Fields() {
+    using T = StageRecord;
+    return json::FieldList(json::F("Version", &T::Version), json::F("Stage", &T::Stage),
+                           json::F("StartServerUTC", &T::StartServerUTC),
+                           json::F("CurrentServerUTC", &T::CurrentServerUTC),
+                           json::F("TotalTickTime", &T::TotalTickTime), json::F("Selection", &T::Selection),
+                           json::F("Question", &T::Question), json::F("TotalRound", &T::TotalRound),
+                           json::F("NowRound", &T::NowRound), json::F("TotalLoop", &T::TotalLoop),
+                           json::F("ConfirmState", &T::ConfirmState), json::F("Paints", &T::Paints),
+                           json::F("PrevPlayerID", &T::PrevPlayerID));
+  }
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// Client text in a log line: quoted, control characters escaped.
+std::string Shown(std::string_view text) { return json::Dump(json::Json(std::string(text))); }
+
+bool IsPlaying(GameState stage) {
+  return stage == GameState::Choosing || stage == GameState::Painting || stage == GameState::Answering;
+}
+
+} // namespace
+
+bool GameTimes::Parse(std::string_view text, GameTimes& times, std::string& error) {
+  GameTimes out = times;
+  while (!text.empty()) {
+    const std::size_t cut = std::min(text.find(','), text.size());
+    const std::string_view pair = text.substr(0, cut);
+    text.remove_prefix(std::min(cut + 1, text.size()));
+    const std::size_t eq = pair.find('=');
+    const std::string_view name = pair.substr(0, eq);
+    double value = -1;
+    if (eq != std::string_view::npos) {
+      const std::string_view number = pair.substr(eq + 1);
+      const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+      if (ec != std::errc() || end != number.data() + number.size()) value = -1;
+    }
+    if (!std::isfinite(value) || value < 0 || value > 3600) {
+      error = "expected name=seconds (0 to 3600), got \"" + std::string(pair) + "\"";
+      return false;
+    }
+    if (name == "tick") out.prepareTick = value;
+    else if (name == "choose") out.choosing = value;
+    else if (name == "paint") out.painting = value;
+    else if (name == "answer") out.answering = value;
+    else if (name == "grace") out.grace = value;
+    else {
+      error = "unknown stage \"" + std::string(name) + "\" (tick, choose, paint, answer, grace)";
+      return false;
+    }
+  }
+  times = out;
+  return true;
+}
+
+RelayGame::RelayGame(std::string roomId, GameTimes times, const WordLists& words, std::int32_t seed, Sender send,
+                     std::int64_t nowMs)
+    : roomId_(std::move(roomId)), times_(times), words_(words), random_(seed), send_(std::move(send)),
+      stageStart_(nowMs) {}
+
+void RelayGame::SetSeats(std::vector<GameSeat> seats, std::int64_t nowMs) {
+  seats_ = std::move(seats);
+  std::erase_if(ready_, [&](const std::string& id) {
+    return std::none_of(seats_.begin(), seats_.end(), [&](const GameSeat& s) { return s.id == id; });
+  });
+  Evaluate(nowMs);
+}
+
+void RelayGame::SetRoomSettings(std::string_view customProperties) {
+  DrawGameRoomCustomProperties props;
+  std::string error;
+  if (!customProperties.empty() && !json::FromText(customProperties, props, error))
+    log::Warning("game: room {}: settings unreadable ({}); defaults used", roomId_, error);
+  settings_ = Settings{};
+  if (props.paintTime > 0) settings_.paintTime = std::clamp<double>(props.paintTime, kMinPaintTime, kMaxPaintTime);
+  if (!props.dictName.empty()) settings_.dictName = props.dictName;
+  if (props.maxRound > 0) settings_.maxRound = props.maxRound;
+}
+
+void RelayGame::SetReady(const std::string& playerId, bool ready, std::int64_t nowMs) {
+  std::erase(ready_, playerId);
+  if (ready) ready_.push_back(playerId);
+  Evaluate(nowMs);
+}
+
+bool RelayGame::StartRuleHolds() const {
+  if (seats_.size() < kMinPlayers || seats_.size() > kMaxPlayers) return false;
+  return std::all_of(seats_.begin(), seats_.end(),
+                     [&](const GameSeat& s) { return s.online && Contains(ready_, s.id); });
+}
+
+void RelayGame::Evaluate(std::int64_t nowMs) {
+  if (stage_ == GameState::Prepare && StartRuleHolds()) {
+    Enter(GameState::PrepareTick, times_.prepareTick, nowMs);
+  } else if (stage_ == GameState::PrepareTick && !StartRuleHolds()) {
+    Enter(GameState::Prepare, 0, nowMs);
+  } else if (IsPlaying(stage_) && AllOnlineDone()) {
+    CloseStage(nowMs);
+  }
+}
+
+void RelayGame::Enter(GameState stage, double seconds, std::int64_t nowMs) {
+  stage_ = stage;
+  stageStart_ = std::max(nowMs, stageStart_ + 1); // strictly later than the stage before
+  stageSeconds_ = seconds;
+  const double open = seconds + (IsPlaying(stage) ? times_.grace : 0);
+  closeAt_.reset();
+  if (stage != GameState::Prepare) closeAt_ = stageStart_ + static_cast<std::int64_t>(std::llround(open * 1000));
+  log::Info("game: room {}: stage {} round {}/{} for {} s", roomId_, static_cast<int>(stage), round_, totalRound_,
+            seconds);
+  Broadcast(nowMs);
+}
+
+void RelayGame::Tick(std::int64_t nowMs) {
+  if (closeAt_ && nowMs >= *closeAt_) CloseStage(nowMs);
+}
+
+std::optional<std::int64_t> RelayGame::NextWake() const { return closeAt_; }
+
+void RelayGame::CloseStage(std::int64_t nowMs) {
+  switch (stage_) {
+  case GameState::PrepareTick: return StartGame(nowMs);
+  case GameState::Choosing:
+  case GameState::Painting:
+  case GameState::Answering:
+    FillMissing();
+    if (round_ >= totalRound_) {
+      log::Info("game: room {}: all {} rounds played", roomId_, totalRound_);
+      ready_.clear();
+      round_ = 0;
+      return Enter(GameState::Prepare, 0, nowMs);
+    }
+    ++round_;
+    return Enter(round_ % 2 == 1 ? GameState::Painting : GameState::Answering,
+                 round_ % 2 == 1 ? (times_.painting > 0 ? times_.painting : settings_.paintTime) : times_.answering,
+                 nowMs);
+  default: closeAt_.reset();
+  }
+}
+
+void RelayGame::StartGame(std::int64_t nowMs) {
+  players_.clear();
+  chains_.clear();
+  std::vector<std::string> taken;
+  for (const GameSeat& s : seats_) {
+    players_.push_back(s.id);
+    Chain chain;
+    chain.starter = s.id;
+    chain.candidates = words_.Draw(settings_.dictName, kCandidates, taken, random_);
+    taken.insert(taken.end(), chain.candidates.begin(), chain.candidates.end());
+    chains_.push_back(std::move(chain));
+  }
+  totalRound_ = std::clamp(settings_.maxRound, 1, static_cast<int>(players_.size()));
+  for (std::size_t c = 0; c < chains_.size(); ++c) {
+    chains_[c].steps.resize(static_cast<std::size_t>(totalRound_) + 1);
+    for (int k = 0; k <= totalRound_; ++k)
+      chains_[c].steps[static_cast<std::size_t>(k)].playerId =
+          players_[(c + static_cast<std::size_t>(std::max(k, 1) - 1)) % players_.size()];
+  }
+  round_ = 0;
+  Enter(GameState::Choosing, times_.choosing, nowMs);
+}
+
+int RelayGame::PlayerIndex(const std::string& playerId) const {
+  const auto it = std::find(players_.begin(), players_.end(), playerId);
+  return it == players_.end() ? -1 : static_cast<int>(it - players_.begin());
+}
+
+int RelayGame::ChainOf(int player, int round) const {
+  const int n = static_cast<int>(players_.size());
+  return ((player - std::max(round, 1) + 1) % n + n) % n;
+}
+
+bool RelayGame::IsOnline(const std::string& playerId) const {
+  return std::any_of(seats_.begin(), seats_.end(), [&](const GameSeat& s) { return s.id == playerId && s.online; });
+}
+
+RelayGame::Step* RelayGame::OwedStep(const std::string& playerId) {
+  const int p = PlayerIndex(playerId);
+  if (p < 0 || !IsPlaying(stage_)) return nullptr;
+  return &chains_[static_cast<std::size_t>(ChainOf(p, round_))].steps[static_cast<std::size_t>(round_)];
+}
+
+bool RelayGame::AllOnlineDone() const {
+  bool anyOnline = false;
+  for (std::size_t p = 0; p < players_.size(); ++p) {
+    if (!IsOnline(players_[p])) continue;
+    anyOnline = true;
+    if (!chains_[static_cast<std::size_t>(ChainOf(static_cast<int>(p), round_))].steps[static_cast<std::size_t>(round_)].done)
+      return false;
+  }
+  return anyOnline; // with nobody online the stage runs to its time
+}
+
+void RelayGame::FillMissing() {
+  for (Chain& chain : chains_) {
+    Step& step = chain.steps[static_cast<std::size_t>(round_)];
+    const bool online = IsOnline(step.playerId);
+    if (stage_ == GameState::Choosing) {
+      if (step.done) continue;
+      if (!chain.candidates.empty())
+        step.text = chain.candidates[static_cast<std::size_t>(random_.Range(0, static_cast<int>(chain.candidates.size())))];
+      step.state = online ? eConfirmState::ValueCopyOnLine : eConfirmState::ValueCopyOffLine;
+    } else if (stage_ == GameState::Painting) {
+      step.text = chain.steps[static_cast<std::size_t>(round_ - 1)].text;
+      if (!step.paint.empty()) step.state = eConfirmState::ValueOnLine; // the strokes that arrived
+      else step.state = online ? eConfirmState::NullOnLine : eConfirmState::NullOffLine;
+    } else if (step.state == eConfirmState::ValueOnLine) {
+      continue;
+    } else {
+      // No usable guess: the next player draws the word the drawing was of.
+      step.text = chain.steps[static_cast<std::size_t>(round_ - 2)].text;
+      if (step.state != eConfirmState::ValueOnLintIllegal)
+        step.state = online ? eConfirmState::NullOnLine : eConfirmState::NullOffLine;
+    }
+    step.done = true;
+  }
+}
+
+void RelayGame::OnCommand(const std::string& playerId, std::string_view text, std::int64_t nowMs) {
+  CommandCode code;
+  std::string error;
+  if (!json::FromText(text, code, error, kCommandLimits)) {
+    log::Warning("game: room {}: command from {} dropped: {}", roomId_, Shown(playerId), error);
+    return;
+  }
+  if (code.cmd == "GCS") {
+    send_(playerId, RecordFor(playerId, nowMs));
+  } else if (code.cmd == "CW") {
+    NetworkCommand::PlayerChooseWord cw;
+    if (!json::FromText(text, cw, error, kCommandLimits)) return log::Warning("game: \"CW\" dropped: {}", error);
+    OnChoose(playerId, cw.index);
+  } else if (code.cmd == "PT") {
+    NetworkCommand::PlayerConfirmPaint pt;
+    if (!json::FromText(text, pt, error, kCommandLimits)) return log::Warning("game: \"PT\" dropped: {}", error);
+    OnPaint(playerId, pt.round, std::move(pt.paint), pt.isFinal, nowMs);
+  } else if (code.cmd == "AS") {
+    NetworkCommand::PlayerConfirmAnswer as;
+    if (!json::FromText(text, as, error, kCommandLimits)) return log::Warning("game: \"AS\" dropped: {}", error);
+    OnAnswer(playerId, as.round, std::move(as.answer), nowMs);
+  } else {
+    log::Info("game: room {}: command {} from {} not handled in this stage", roomId_, Shown(code.cmd), Shown(playerId));
+    return;
+  }
+  Evaluate(nowMs);
+}
+
+void RelayGame::OnChoose(const std::string& playerId, std::optional<std::int32_t> index) {
+  Step* step = stage_ == GameState::Choosing ? OwedStep(playerId) : nullptr;
+  if (!step || step->done) return log::Warning("game: room {}: \"CW\" from {} out of turn; dropped", roomId_, Shown(playerId));
+  const Chain& chain = chains_[static_cast<std::size_t>(PlayerIndex(playerId))];
+  if (!index || *index < 0 || static_cast<std::size_t>(*index) >= chain.candidates.size())
+    return log::Warning("game: room {}: \"CW\" from {} names no candidate; dropped", roomId_, Shown(playerId));
+  step->text = chain.candidates[static_cast<std::size_t>(*index)];
+  step->state = eConfirmState::ValueOnLine;
+  step->done = true;
+}
+
+void RelayGame::OnPaint(const std::string& playerId, std::optional<std::int32_t> round, std::string paint,
+                        bool isFinal, std::int64_t) {
+  Step* step = stage_ == GameState::Painting ? OwedStep(playerId) : nullptr;
+  if (!step || step->done || round != round_)
+    return log::Warning("game: room {}: \"PT\" from {} out of turn; dropped", roomId_, Shown(playerId));
+  DrawingChunkShape shape;
+  std::string error;
+  if (!CheckDrawingChunk(paint, shape, error)) {
+    log::Warning("game: room {}: drawing chunk from {} dropped: {}", roomId_, Shown(playerId), error);
+  } else if (step->cut || step->paintBytes + paint.size() + kChunkOverhead > kMaxDrawingBytes) {
+    if (!step->cut)
+      log::Warning("game: room {}: the drawing of {} passes {} bytes; it is cut after {} chunks", roomId_,
+                   Shown(playerId), kMaxDrawingBytes, step->paint.size());
+    step->cut = true;
+  } else {
+    step->paintBytes += paint.size() + kChunkOverhead;
+    step->paint.push_back(std::move(paint));
+  }
+  if (isFinal) step->done = true;
+}
+
+void RelayGame::OnAnswer(const std::string& playerId, std::optional<std::int32_t> round, std::string answer,
+                         std::int64_t) {
+  Step* step = stage_ == GameState::Answering ? OwedStep(playerId) : nullptr;
+  if (!step || step->done || round != round_)
+    return log::Warning("game: room {}: \"AS\" from {} out of turn; dropped", roomId_, Shown(playerId));
+  answer.resize(utf8::Utf16PrefixBytes(answer, kMaxAnswerUnits));
+  step->done = true;
+  if (answer.empty()) {
+    step->state = eConfirmState::ValueOnLintIllegal;
+    return;
+  }
+  step->text = std::move(answer);
+  step->state = eConfirmState::ValueOnLine;
+}
+
+std::string RelayGame::RecordFor(const std::string& playerId, std::int64_t nowMs) const {
+  StageRecord r;
+  r.StartServerUTC = stageStart_;
+  r.CurrentServerUTC = nowMs;
+  const int p = PlayerIndex(playerId);
+  if (!IsPlaying(stage_) || p < 0) {
+    // Players who are not in the running game wait in the waiting stage for the next one.
+    r.Stage = IsPlaying(stage_) ? GameState::Prepare : stage_;
+    r.TotalTickTime = IsPlaying(stage_) ? 0.0f : static_cast<float>(stageSeconds_);
+    return json::ToText(r);
+  }
+  const Chain& chain = chains_[static_cast<std::size_t>(ChainOf(p, round_))];
+  r.Stage = stage_;
+  r.TotalTickTime = static_cast<float>(stageSeconds_);
+  r.TotalRound = totalRound_;
+  r.NowRound = std::max(round_, 1);
+  r.TotalLoop = static_cast<std::int32_t>(chains_.size());
+  if (stage_ == GameState::Choosing) {
+    r.Selection = chain.candidates;
+  } else {
+    const Step& before = chain.steps[static_cast<std::size_t>(round_ - 1)];
+    r.PrevPlayerID = before.playerId;
+    if (stage_ == GameState::Painting) {
+      r.Question = before.text;
+    } else {
+      r.ConfirmState = before.state;
+      r.Paints.emplace_back(before.playerId, before.paint);
+    }
+  }
+  return json::ToText(r);
+}
+
+void RelayGame::Broadcast(std::int64_t nowMs) {
+  for (const GameSeat& s : seats_)
+    if (s.online) send_(s.id, RecordFor(s.id, nowMs));
+}
+
+} // namespace qb::devserver

@@ -1,0 +1,161 @@
+// The game rounds of one room: the relay from the waiting stage through word choice, drawing and guessing, as a
+// state machine on the server's clock (milliseconds since 1970 UTC, handed in with every input, so tests drive it
+// with a manual clock). The room server feeds it the room's seats, ready flags, settings and game commands, calls
+// Tick when NextWake comes, and delivers the records it sends.
+//
+// A game starts when 4 to 12 players are seated, all online and ready: a start countdown (PrepareTick), then
+// word choice (Choosing: each player picks the word that starts their chain among three candidates), then
+// TotalRound = min(maxRound, players) rounds that alternate drawing (odd rounds) and guessing (even rounds). In
+// round k the player in seat p works on the chain started by seat p - (k - 1), so every chain passes seat by seat
+// and every player works once on every chain. After the last round the room is back in the waiting stage (Prepare)
+// and the finished chains stay readable until the next game starts.
+//
+// A stage ends when every online player has acted, or a grace period after its time is up (what a client sends
+// at its own deadline still counts). What is missing then is filled in: a word the player did not pick is drawn
+// for them (ValueCopyOffLine or ValueCopyOnLine), a drawing not handed in is left empty (NullOffLine or
+// NullOnLine), a guess not handed in is replaced by the chain's previous text so that the next player has
+// something to draw (NullOffLine or NullOnLine; an empty guess counts as none, ValueOnLintIllegal).
+//
+// Records are stamped so that each client keeps them: every stage has a StartServerUTC later than the one before,
+// and every record carries the server's time of sending. Records for stages 2 to 4 are each player's own.
+//
+// Drawings are kept as the chunks received. Cut rule: one drawing keeps at most kMaxDrawingBytes of chunk text
+// (each chunk counted with the 3 bytes of its JSON quotes and comma). The chunk that would pass the cap and every
+// later chunk of that drawing are dropped (logged), so a kept drawing is always the first strokes of the one
+// drawn and the records that carry it stay well inside the client's receive limit of 65,527 bytes a frame.
+#pragma once
+
+#include "devserver/game/WordLists.h"
+#include "engine/core/Random.h"
+#include "game/GameState.h"
+#include "game/eConfirmState.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::devserver {
+
+// Lengths of the stages, in seconds.
+struct GameTimes {
+  double prepareTick = 5; // the start countdown
+  double choosing = 15;
+  double painting = 0;    // 0: the room's drawing time (paintTime of its settings)
+  double answering = 40;
+  double grace = 2;       // a stage stays open this long after its time is up
+
+  // Reads "name=seconds" pairs joined by ",", names tick, choose, paint, answer and grace (the others keep their
+  // values), e.g. "tick=1,choose=3,paint=4,answer=4,grace=0.5". False with `error` set on anything else.
+  static bool Parse(std::string_view text, GameTimes& times, std::string& error);
+};
+
+struct GameSeat {
+  std::string id; // store user id
+  bool online = false;
+};
+
+class RelayGame {
+public:
+  static constexpr std::size_t kMinPlayers = 4;
+  static constexpr std::size_t kMaxPlayers = 12;
+  static constexpr std::size_t kCandidates = 3;
+  static constexpr std::size_t kMaxDrawingBytes = 60000;
+  static constexpr std::size_t kMaxAnswerUnits = 128; // UTF-16 code units, as the client cuts a guess
+
+  // Delivers one record to one player (the room server drops it for a player without a connection).
+  using Sender = std::function<void(const std::string& playerId, const std::string& record)>;
+
+  // One step of a chain: steps[0] is the starting word, steps[k] the drawing or guess of round k.
+  struct Step {
+    std::string playerId;
+    std::string text;               // the word (choice), the word drawn (drawing) or the guess
+    std::vector<std::string> paint; // drawing: the chunks kept
+    std::size_t paintBytes = 0;     // drawing: bytes counted against kMaxDrawingBytes
+    bool cut = false;               // drawing: chunks were dropped by the cut rule
+    bool done = false;              // handed in (a drawing: its last chunk arrived)
+    eConfirmState state = eConfirmState::None;
+  };
+  struct Chain {
+    std::string starter;
+    std::vector<std::string> candidates;
+    std::vector<Step> steps;
+  };
+
+  RelayGame(std::string roomId, GameTimes times, const WordLists& words, std::int32_t seed, Sender send,
+            std::int64_t nowMs);
+
+  // The room's players in seat order with their connection state; call on every join, leave and connection
+  // change.
+  void SetSeats(std::vector<GameSeat> seats, std::int64_t nowMs);
+  // The room's settings text (paintTime, dictName, maxRound); read when a game starts.
+  void SetRoomSettings(std::string_view customProperties);
+  // The ready flag a player sent (message C2S_Ready).
+  void SetReady(const std::string& playerId, bool ready, std::int64_t nowMs);
+  // A game command (the JSON text of message C2S_GameMsg). Malformed or out-of-turn commands are logged and
+  // dropped. "GCS" is answered with the player's current record.
+  void OnCommand(const std::string& playerId, std::string_view text, std::int64_t nowMs);
+  // Ends the stage when its time (with the grace period) is up.
+  void Tick(std::int64_t nowMs);
+  // When Tick next has something to do; nullopt while nothing is timed.
+  std::optional<std::int64_t> NextWake() const;
+
+  // The player's current record, stamped `nowMs` as its sending time.
+  std::string RecordFor(const std::string& playerId, std::int64_t nowMs) const;
+
+  GameState Stage() const { return stage_; }
+  int Round() const { return round_; }
+  int TotalRound() const { return totalRound_; }
+  // The players of the running (or last) game in seat order, and its chains, chain i started by player i.
+  const std::vector<std::string>& Players() const { return players_; }
+  const std::vector<Chain>& Chains() const { return chains_; }
+
+private:
+  struct Settings {
+    double paintTime = 60;
+    std::string dictName = "乱七八糟";
+    int maxRound = 16;
+  };
+
+  bool StartRuleHolds() const;
+  void Evaluate(std::int64_t nowMs); // moves between Prepare and PrepareTick, ends a stage once all have acted
+  void Enter(GameState stage, double seconds, std::int64_t nowMs);
+  void CloseStage(std::int64_t nowMs);
+  void StartGame(std::int64_t nowMs);
+  void FillMissing();
+  bool AllOnlineDone() const;
+  bool IsOnline(const std::string& playerId) const;
+  int PlayerIndex(const std::string& playerId) const;
+  int ChainOf(int player, int round) const; // the chain player `player` works on in round `round`
+  Step* OwedStep(const std::string& playerId);
+  void Broadcast(std::int64_t nowMs);
+
+  void OnChoose(const std::string& playerId, std::optional<std::int32_t> index);
+  void OnPaint(const std::string& playerId, std::optional<std::int32_t> round, std::string paint, bool isFinal,
+               std::int64_t nowMs);
+  void OnAnswer(const std::string& playerId, std::optional<std::int32_t> round, std::string answer,
+                std::int64_t nowMs);
+
+  std::string roomId_;
+  GameTimes times_;
+  const WordLists& words_;
+  Random random_;
+  Sender send_;
+  Settings settings_;
+
+  std::vector<GameSeat> seats_;
+  std::vector<std::string> ready_;
+
+  GameState stage_ = GameState::Prepare;
+  std::int64_t stageStart_ = 0; // StartServerUTC of the stage
+  double stageSeconds_ = 0;     // TotalTickTime of the stage
+  std::optional<std::int64_t> closeAt_;
+  int round_ = 0;               // 0 while choosing, then 1 ... totalRound_
+  int totalRound_ = 0;
+  std::vector<std::string> players_;
+  std::vector<Chain> chains_;
+};
+
+} // namespace qb::devserver

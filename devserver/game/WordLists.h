@@ -1,0 +1,36 @@
+// The word lists the game server draws candidate words from: named lists of words, read from the backend's
+// built-in text (OfficialWords.txt) or any text of the same form.
+#pragma once
+
+#include "engine/core/Random.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qb::devserver {
+
+class WordLists {
+public:
+  // Reads lists from text: a line "[name]" opens a list; every other line that is neither empty nor starts with
+  // "#" is a word of the list above it (surrounding spaces trimmed). Words before the first heading, repeated
+  // words of a list and empty lists are left out.
+  static WordLists Parse(std::string_view text);
+  // The built-in official lists.
+  static const WordLists& Builtin();
+  static std::string_view BuiltinText();
+
+  const std::vector<std::pair<std::string, std::vector<std::string>>>& Lists() const { return lists_; }
+
+  // `count` distinct words drawn from the lists that `dictNames` names (names joined by "#", as the room settings
+  // carry them), avoiding the words in `taken` while enough others remain. Unknown names are skipped; when no
+  // name is known the first list is used. Fewer than `count` only when the lists hold fewer distinct words.
+  std::vector<std::string> Draw(std::string_view dictNames, std::size_t count, const std::vector<std::string>& taken,
+                                Random& random) const;
+
+private:
+  std::vector<std::pair<std::string, std::vector<std::string>>> lists_;
+};
+
+} // namespace qb::devserver

@@ -1,0 +1,388 @@
+// The game rounds as a state machine on a manual clock: the start rule, a whole relay of four players, what is
+// filled in for missing and offline players, refused commands, the drawing cut rule, the word lists and the
+// chunk check. Every record is read back with the client's own reader.
+#include "devserver/game/DrawingChunk.h"
+#include "devserver/game/RelayGame.h"
+#include "devserver/game/WordLists.h"
+#include "game/GameStateJson.h"
+#include "platform/base64/Base64.h"
+#include "tests/support/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qb {
+namespace {
+
+using devserver::GameSeat;
+using devserver::GameTimes;
+using devserver::RelayGame;
+using devserver::WordLists;
+
+constexpr char kChunk[] = "AQAAAAEF/38AAAAAAwB/f5lmsow="; // one stroke of three points
+constexpr char kOtherChunk[] = "AgAAAAAKAAD/AAAAAgACyDOZ/wACAAIAAAD+/n+ZZn8=";
+constexpr std::int64_t kT0 = 1'800'000'000'000;
+
+std::string Pt(int round, const std::string& paint, bool isFinal) {
+  return R"({"cmd":"PT","round":)" + std::to_string(round) + R"(,"paint":")" + paint + R"(","isFinal":)" +
+         (isFinal ? "true" : "false") + "}";
+}
+std::string As(int round, const std::string& answer) {
+  return R"({"cmd":"AS","round":)" + std::to_string(round) + R"(,"answer":")" + answer + "\"}";
+}
+std::string Cw(int index) { return R"({"cmd":"CW","index":)" + std::to_string(index) + "}"; }
+
+class RelayGameTest : public ::testing::Test {
+protected:
+  RelayGameTest() {
+    times.prepareTick = 3;
+    times.choosing = 10;
+    times.painting = 20;
+    times.answering = 15;
+    times.grace = 2;
+  }
+
+  void Make(std::size_t players) {
+    game.emplace("1000", times, WordLists::Builtin(), 7,
+                 [this](const std::string& id, const std::string& record) {
+                   auto parsed = GameStateJson::Parse(record);
+                   ASSERT_TRUE(parsed) << record;
+                   EXPECT_LE(record.size(), 65527u);
+                   received[id].push_back(*parsed);
+                   sizes.push_back(record.size());
+                 },
+                 now);
+    seats.clear();
+    for (std::size_t i = 0; i < players; ++i) seats.push_back({std::string(1, static_cast<char>('a' + i)), true});
+    game->SetSeats(seats, now);
+  }
+  void ReadyAll() {
+    for (const GameSeat& s : seats) game->SetReady(s.id, true, now);
+  }
+  void Advance(double seconds) {
+    now += static_cast<std::int64_t>(seconds * 1000);
+    game->Tick(now);
+  }
+  void Command(const std::string& id, const std::string& text) { game->OnCommand(id, text, now); }
+  void SetOnline(const std::string& id, bool online) {
+    for (GameSeat& s : seats)
+      if (s.id == id) s.online = online;
+    game->SetSeats(seats, now);
+  }
+  // Starts a game of `players` and runs the start countdown.
+  void StartGame(std::size_t players) {
+    Make(players);
+    ReadyAll();
+    ASSERT_EQ(game->Stage(), GameState::PrepareTick);
+    Advance(times.prepareTick + 0.01); // a stage starts a millisecond after the one it follows at the latest
+    ASSERT_EQ(game->Stage(), GameState::Choosing);
+  }
+  const GameStateJson& Last(const std::string& id) { return received.at(id).back(); }
+
+  test::CapturingLogSink log;
+  GameTimes times;
+  std::int64_t now = kT0;
+  std::optional<RelayGame> game;
+  std::vector<GameSeat> seats;
+  std::map<std::string, std::vector<GameStateJson>> received;
+  std::vector<std::size_t> sizes;
+};
+
+TEST_F(RelayGameTest, TheCountdownStartsOnlyWithFourToTwelvePlayersAllOnlineAndReady) {
+  struct Case {
+    std::size_t players;
+    std::size_t ready;
+    bool oneOffline;
+    GameState expected;
+  } cases[] = {
+      {3, 3, false, GameState::Prepare},  {4, 3, false, GameState::Prepare}, {4, 4, true, GameState::Prepare},
+      {4, 4, false, GameState::PrepareTick}, {12, 12, false, GameState::PrepareTick},
+      {13, 13, false, GameState::Prepare},
+  };
+  for (const Case& c : cases) {
+    Make(c.players);
+    if (c.oneOffline) seats.back().online = false;
+    game->SetSeats(seats, now);
+    for (std::size_t i = 0; i < c.ready; ++i) game->SetReady(seats[i].id, true, now);
+    EXPECT_EQ(game->Stage(), c.expected) << c.players << " players, " << c.ready << " ready";
+  }
+
+  // A player who takes the ready flag back during the countdown stops it; the waiting record is newer.
+  Make(4);
+  ReadyAll();
+  const std::int64_t tick = Last("a").StartServerUTC;
+  EXPECT_EQ(Last("a").TotalTickTime, 3.0f);
+  game->SetReady("c", false, now);
+  EXPECT_EQ(game->Stage(), GameState::Prepare);
+  EXPECT_GT(Last("a").StartServerUTC, tick);
+  EXPECT_EQ(Last("a").Stage, GameState::Prepare);
+  Advance(10);
+  EXPECT_EQ(game->Stage(), GameState::Prepare) << "the stopped countdown must not start the game";
+}
+
+TEST_F(RelayGameTest, FourPlayersPassTheirChainsSeatBySeatAndTheRoomGoesBackToWaiting) {
+  StartGame(4);
+  const std::vector<std::string> ids{"a", "b", "c", "d"};
+  std::map<std::string, std::string> words;
+  for (const std::string& id : ids) {
+    const GameStateJson& r = Last(id);
+    ASSERT_EQ(r.Stage, GameState::Choosing);
+    ASSERT_EQ(r.Selection.size(), 3u);
+    EXPECT_EQ(r.TotalRound, 4);
+    EXPECT_EQ(r.Version, 11);
+    words[id] = r.Selection[1];
+  }
+  for (const auto& [id, word] : words) EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](auto& w) { return w.second == word; }), 1);
+  for (const std::string& id : ids) Command(id, Cw(1));
+  EXPECT_EQ(game->Stage(), GameState::Painting) << "the stage ends as soon as everyone has chosen";
+
+  // Round 1: each draws their own word, in two chunks.
+  for (const std::string& id : ids) {
+    EXPECT_EQ(Last(id).Question, words[id]);
+    EXPECT_EQ(Last(id).PrevPlayerID, id);
+    EXPECT_EQ(Last(id).TotalTickTime, 20.0f);
+    Command(id, Pt(1, kChunk, false));
+    Command(id, Pt(1, kOtherChunk, true));
+  }
+  // Round 2: the next seat guesses the drawing of the seat before.
+  ASSERT_EQ(game->Stage(), GameState::Answering);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const GameStateJson& r = Last(ids[i]);
+    const std::string& from = ids[(i + 3) % 4];
+    EXPECT_EQ(r.NowRound, 2);
+    EXPECT_EQ(r.PrevPlayerID, from);
+    EXPECT_EQ(r.ConfirmState, eConfirmState::ValueOnLine);
+    ASSERT_EQ(r.Paints.size(), 1u);
+    EXPECT_EQ(r.Paints[0].first, from);
+    EXPECT_EQ(r.Paints[0].second, (std::vector<std::string>{kChunk, kOtherChunk}));
+    Command(ids[i], As(2, "猜" + ids[i]));
+  }
+  // Round 3: the guess becomes the next word to draw.
+  ASSERT_EQ(game->Stage(), GameState::Painting);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(Last(ids[i]).Question, "猜" + ids[(i + 3) % 4]);
+    EXPECT_EQ(Last(ids[i]).PrevPlayerID, ids[(i + 3) % 4]);
+    Command(ids[i], Pt(3, kChunk, true));
+  }
+  ASSERT_EQ(game->Stage(), GameState::Answering);
+  for (const std::string& id : ids) Command(id, As(4, "终"));
+  EXPECT_EQ(game->Stage(), GameState::Prepare);
+
+  // Every player saw 1 2 3 4 3 4 0 (the first waiting record is the answer to "GCS"), each record newer than
+  // the one before.
+  for (const std::string& id : ids) {
+    std::vector<int> stages;
+    for (std::size_t i = 0; i < received[id].size(); ++i) {
+      stages.push_back(static_cast<int>(received[id][i].Stage));
+      if (i > 0) {
+        EXPECT_GT(received[id][i].StartServerUTC, received[id][i - 1].StartServerUTC);
+      }
+    }
+    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4, 3, 4, 0})) << id;
+  }
+  // Chain a went a -> b -> c -> d and is kept for the replay.
+  const RelayGame::Chain& chain = game->Chains().at(0);
+  EXPECT_EQ(chain.starter, "a");
+  ASSERT_EQ(chain.steps.size(), 5u);
+  EXPECT_EQ(chain.steps[0].text, words["a"]);
+  EXPECT_EQ(chain.steps[2].playerId, "b");
+  EXPECT_EQ(chain.steps[2].text, "猜b");
+  EXPECT_EQ(chain.steps[3].playerId, "c");
+  EXPECT_EQ(chain.steps[3].text, "猜b");
+  EXPECT_EQ(chain.steps[3].paint, std::vector<std::string>{kChunk});
+  EXPECT_EQ(chain.steps[4].playerId, "d");
+
+  // A new game needs everyone ready again.
+  Advance(60);
+  EXPECT_EQ(game->Stage(), GameState::Prepare);
+}
+
+TEST_F(RelayGameTest, MissingWordsDrawingsAndGuessesAreFilledInAfterTheGracePeriod) {
+  StartGame(4);
+  SetOnline("d", false);
+  Command("a", Cw(0));
+  Command("b", Cw(2));
+  Command("c", Cw(1));
+  ASSERT_EQ(game->Stage(), GameState::Painting) << "everyone online has chosen";
+  EXPECT_EQ(game->Chains()[3].steps[0].state, eConfirmState::ValueCopyOffLine);
+  EXPECT_FALSE(game->Chains()[3].steps[0].text.empty());
+
+  // a draws; b starts but never finishes; c draws nothing; d stays away. A chunk sent within the grace counts.
+  Command("a", Pt(1, kChunk, true));
+  Advance(times.painting + times.grace - 0.5);
+  Command("b", Pt(1, kChunk, false));
+  EXPECT_EQ(game->Stage(), GameState::Painting);
+  Advance(0.6);
+  ASSERT_EQ(game->Stage(), GameState::Answering);
+  // b guesses a's drawing; c gets b's unfinished one, d's chain goes to a with no drawing.
+  EXPECT_EQ(Last("b").ConfirmState, eConfirmState::ValueOnLine);
+  EXPECT_EQ(Last("c").ConfirmState, eConfirmState::ValueOnLine);
+  EXPECT_EQ(Last("c").Paints.at(0).second, std::vector<std::string>{kChunk});
+  EXPECT_EQ(Last("d").Stage, GameState::Choosing) << "an offline player is sent nothing";
+  EXPECT_EQ(Last("a").PrevPlayerID, "d");
+  EXPECT_EQ(Last("a").ConfirmState, eConfirmState::NullOffLine);
+  EXPECT_TRUE(Last("a").Paints.at(0).second.empty());
+
+  // d comes back and asks for the current stage: their own record, same stage start, fresh sending time.
+  SetOnline("d", true);
+  const std::int64_t start = Last("a").StartServerUTC;
+  Advance(1);
+  Command("d", R"({"cmd":"GCS"})");
+  EXPECT_EQ(Last("d").Stage, GameState::Answering);
+  EXPECT_EQ(Last("d").StartServerUTC, start);
+  EXPECT_EQ(Last("d").CurrentServerUTC, now);
+  EXPECT_EQ(Last("d").PrevPlayerID, "c");
+  EXPECT_EQ(Last("d").ConfirmState, eConfirmState::NullOnLine) << "c was online and drew nothing";
+
+  // Guesses: a answers, b sends an empty one, c and d none. The next painters draw the stand-ins.
+  Command("a", As(2, "苹果"));
+  Command("b", As(2, ""));
+  Advance(times.answering + times.grace);
+  ASSERT_EQ(game->Stage(), GameState::Painting);
+  const auto& chains = game->Chains();
+  EXPECT_EQ(chains[3].steps[2].state, eConfirmState::ValueOnLine);
+  EXPECT_EQ(chains[0].steps[2].state, eConfirmState::ValueOnLintIllegal);
+  EXPECT_EQ(chains[0].steps[2].text, chains[0].steps[0].text);
+  EXPECT_EQ(chains[1].steps[2].state, eConfirmState::NullOnLine);
+  EXPECT_EQ(Last("c").Question, chains[0].steps[0].text);
+  EXPECT_EQ(Last("b").Question, "苹果");
+}
+
+TEST_F(RelayGameTest, MalformedAndOutOfTurnCommandsAreLoggedAndDropped) {
+  StartGame(4);
+  struct Case {
+    std::string text;
+    std::string logged;
+  } cases[] = {
+      {"not json", "command from \"a\" dropped"},
+      {R"({"cmd":"CW","index":3})", "names no candidate"},
+      {R"({"cmd":"CW","index":"1"})", "\"CW\" dropped"},
+      {Pt(1, kChunk, true), "\"PT\" from \"a\" out of turn"},
+      {As(2, "x"), "\"AS\" from \"a\" out of turn"},
+      {R"({"cmd":"VT2","good":true,"count":1})", "not handled"},
+  };
+  for (const Case& c : cases) {
+    Command("a", c.text);
+    EXPECT_TRUE(log.Contains(c.logged)) << c.text;
+    EXPECT_FALSE(game->Chains()[0].steps[0].done) << c.text;
+  }
+  Command("a", Cw(0));
+  const std::string chosen = game->Chains()[0].steps[0].text;
+  Command("a", Cw(1)); // the first choice holds
+  EXPECT_EQ(game->Chains()[0].steps[0].text, chosen);
+  Command("zz", Cw(0)); // not a player of this game
+  EXPECT_TRUE(log.Contains("\"CW\" from \"zz\" out of turn"));
+
+  for (const char* id : {"b", "c", "d"}) Command(id, Cw(0));
+  ASSERT_EQ(game->Stage(), GameState::Painting);
+  Command("a", Pt(2, kChunk, true));                            // wrong round
+  Command("a", Pt(1, "AQAAAAEF/38AAAAABAB/f5lmsow=", false));   // a stroke past the chunk's points
+  Command("a", Pt(1, "////", false));                            // not a chunk
+  EXPECT_TRUE(game->Chains()[0].steps[1].paint.empty());
+  EXPECT_TRUE(log.Contains("reaches past the chunk's points"));
+  EXPECT_TRUE(log.Contains("shorter than its line count"));
+}
+
+TEST_F(RelayGameTest, ADrawingIsCutToItsFirstChunksWithinTheCap) {
+  StartGame(4);
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Cw(0));
+  // Chunks of 4,000 Base64 characters: 3,000 bytes, one stroke of 1,493 points.
+  std::vector<std::uint8_t> raw(3000, 0);
+  raw[0] = 1;
+  raw[5] = 5;
+  raw[12] = 1493 & 0xFF;
+  raw[13] = 1493 >> 8;
+  const std::string big = base64::Encode(raw);
+  devserver::DrawingChunkShape shape;
+  std::string error;
+  ASSERT_TRUE(devserver::CheckDrawingChunk(big, shape, error)) << error;
+  for (int i = 0; i < 20; ++i) Command("a", Pt(1, big, i == 19));
+  const RelayGame::Step& step = game->Chains()[0].steps[1];
+  EXPECT_EQ(step.paint.size(), RelayGame::kMaxDrawingBytes / (big.size() + 3));
+  EXPECT_LE(step.paintBytes, RelayGame::kMaxDrawingBytes);
+  EXPECT_TRUE(step.cut);
+  EXPECT_TRUE(step.done);
+  EXPECT_TRUE(log.Contains("it is cut after 14 chunks"));
+  for (const char* id : {"b", "c", "d"}) Command(id, Pt(1, kChunk, true));
+  ASSERT_EQ(game->Stage(), GameState::Answering);
+  EXPECT_EQ(Last("b").Paints.at(0).second.size(), 14u);
+  EXPECT_LT(*std::max_element(sizes.begin(), sizes.end()), 65527u);
+}
+
+TEST(WordListsTest, ListsAreReadAndCandidatesDrawnDistinctFromTheNamedLists) {
+  const WordLists lists = WordLists::Parse("# comment\nstray\n[一]\n 甲 \n乙\n甲\n\n[空]\n[二]\n丙\n");
+  ASSERT_EQ(lists.Lists().size(), 2u);
+  EXPECT_EQ(lists.Lists()[0].first, "一");
+  EXPECT_EQ(lists.Lists()[0].second, (std::vector<std::string>{"甲", "乙"}));
+  Random random(3);
+  struct Case {
+    const char* names;
+    std::vector<std::string> taken;
+    std::vector<std::string> pool;
+  } cases[] = {
+      {"二", {}, {"丙"}},
+      {"一#二", {}, {"甲", "乙", "丙"}},
+      {"不存在", {}, {"甲", "乙"}},      // unknown names fall back to the first list
+      {"一#二", {"甲", "乙"}, {"丙"}},   // fresh words first
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> drawn = lists.Draw(c.names, 1, c.taken, random);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_NE(std::find(c.pool.begin(), c.pool.end(), drawn[0]), c.pool.end()) << c.names;
+  }
+  std::vector<std::string> all = lists.Draw("一#二", 5, {}, random);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<std::string>{"丙", "乙", "甲"}));
+
+  const WordLists& builtin = WordLists::Builtin();
+  ASSERT_FALSE(builtin.Lists().empty());
+  EXPECT_EQ(builtin.Lists()[0].first, "乱七八糟");
+  EXPECT_GE(builtin.Lists()[0].second.size(), RelayGame::kMaxPlayers * RelayGame::kCandidates);
+}
+
+TEST(DrawingChunkTest, ChunksAreCheckedAgainstTheBytesPresent) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::size_t lines, points;
+  } cases[] = {
+      {"AQAAAAEF/38AAAAAAwB/f5lmsow=", true, 1, 3},
+      {"AgAAAAAKAAD/AAAAAgACyDOZ/wACAAIAAAD+/n+ZZn8=", true, 2, 4},
+      {"AAAAAA==", true, 0, 0},
+      {"AQAAAAEF/38AAAAAAwB/f5lmsoyq", true, 1, 3},   // a trailing odd byte is ignored
+      {"AQAAAAEF/38AAAAAAwB/f5lmso", false, 0, 0},    // not a multiple of 4
+      {"AAAA", false, 0, 0},                          // 3 bytes
+      {"/////w==", false, 0, 0},                      // negative count
+      {"AQAAAA==", false, 0, 0},                      // no line table
+      {"////fw==", false, 0, 0},                      // 2^31 - 1 lines: the product must not wrap
+      {"AQAAAAEF/38AAAAABAB/f5lmsow=", false, 0, 0},  // 4 points named, 3 present
+      {"", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    devserver::DrawingChunkShape shape;
+    std::string error;
+    EXPECT_EQ(devserver::CheckDrawingChunk(c.text, shape, error), c.ok) << c.text << ": " << error;
+    if (c.ok) {
+      EXPECT_EQ(shape.lines, c.lines);
+      EXPECT_EQ(shape.points, c.points);
+    }
+  }
+}
+
+TEST(GameTimesTest, StageLengthsAreReadFromTheOption) {
+  GameTimes times;
+  std::string error;
+  ASSERT_TRUE(GameTimes::Parse("tick=1,choose=3,paint=4.5,answer=4,grace=0.5", times, error)) << error;
+  EXPECT_EQ(times.prepareTick, 1);
+  EXPECT_EQ(times.choosing, 3);
+  EXPECT_EQ(times.painting, 4.5);
+  EXPECT_EQ(times.answering, 4);
+  EXPECT_EQ(times.grace, 0.5);
+  for (const char* bad : {"tick", "tick=", "tick=-1", "nap=2", "paint=1e9", "paint=nan"})
+    EXPECT_FALSE(GameTimes::Parse(bad, times, error)) << bad;
+  EXPECT_EQ(times.prepareTick, 1) << "a refused option changes nothing";
+}
+
+} // namespace
+} // namespace qb

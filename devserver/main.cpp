@@ -1,7 +1,8 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback until SIGINT or SIGTERM.
-//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--dev-hooks]
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/DevSettings.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
 
@@ -19,11 +20,13 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]\n"
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--dev-hooks]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+    "  --settings PATH  the game's settings file whose development salts and keys the backend shares\n"
+    "                 (default $QUIBBO_ASSETS_DIR/game_settings.json, else assets/game_settings.json)\n"
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
   qb::devserver::CloudBackendOptions cloud;
   qb::devserver::RoomServerOptions room;
   std::string db;
+  std::filesystem::path settings;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -57,6 +61,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--db" && hasValue) {
       db = argv[++i];
+    } else if (arg == "--settings" && hasValue) {
+      settings = argv[++i];
     } else if (arg == "--dev-hooks") {
       cloud.devHooks = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -78,6 +84,14 @@ int main(int argc, char** argv) {
     db = path.string();
   }
   cloud.dbPath = db;
+  if (settings.empty()) {
+    const char* assets = std::getenv("QUIBBO_ASSETS_DIR");
+    settings = std::filesystem::path(assets && *assets ? assets : "assets") / "game_settings.json";
+  }
+  std::string error;
+  if (!qb::devserver::ApplyGameSettings(settings, cloud, error))
+    qb::log::Warning("quibbo-devserver: {}; the signed endpoints and the moderation stand-in refuse every request",
+                     error);
 
   std::signal(SIGPIPE, SIG_IGN);
   // SIGINT and SIGTERM are blocked before any server thread starts (threads inherit the mask) and taken by
@@ -89,6 +103,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
+    // The instant-messaging passwords are derived from a key kept beside the database, readable by its owner only.
+    cloud.signedEndpoints.imKey = qb::devserver::LoadOrCreateKey(db + ".imkey");
     qb::devserver::CloudBackend backend(cloud);
     backend.Start();
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {

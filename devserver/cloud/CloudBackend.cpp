@@ -2,6 +2,7 @@
 #include "devserver/cloud/CloudBackend.h"
 
 #include "devserver/cloud/ItemTableEncoder.h"
+#include "devserver/cloud/OperationStream.h"
 #include "devserver/cloud/SecretToken.h"
 #include "engine/core/Log.h"
 #include "platform/json/JsonRecord.h"
@@ -78,6 +79,23 @@ struct CloudBackend::State {
   std::thread thread;
   int port = 0;
   std::map<std::string, CloudFunction> functions;
+  std::unique_ptr<SignedEndpoints> signedEndpoints;
+  std::unique_ptr<Moderation> moderation;
+  std::unique_ptr<OperationStream> operations;
+
+  // The parts over the store, made once it is open.
+  void MakeServices() {
+    if (signedEndpoints) return;
+    signedEndpoints = std::make_unique<SignedEndpoints>(*store, options.signedEndpoints, [this](std::string_view zeltId) {
+      IssuedTicket issued = Issue(zeltId);
+      return std::make_pair(issued.LoginTicket, issued.AToken);
+    });
+    moderation = std::make_unique<Moderation>(options.moderation);
+    operations = std::make_unique<OperationStream>(*store, moderation.get());
+    functions.emplace("cl_operation", [this](const std::string& zeltId, const std::string& argument) {
+      return operations->Call(zeltId, argument);
+    });
+  }
 
   // The signed-in store user of a request, or empty after refusing it.
   std::string SignedIn(const httplib::Request& req, httplib::Response& res) {
@@ -186,6 +204,9 @@ struct CloudBackend::State {
                   }
                 });
 
+    signedEndpoints->Register(server);
+    moderation->Register(server);
+
     if (options.devHooks) {
       server.Post("/dev/v1/ticket", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string zeltId = BodyText(req, "zeltId");
@@ -256,6 +277,7 @@ void CloudBackend::Start() {
   State& s = *state_;
   if (s.thread.joinable()) return;
   if (!s.store) s.store = std::make_unique<PlayerStore>(s.options.dbPath);
+  s.MakeServices();
   s.Routes();
   if (s.options.port == 0) {
     s.port = s.server.bind_to_any_port(s.options.host);
@@ -281,6 +303,11 @@ std::uint16_t CloudBackend::Port() const { return static_cast<std::uint16_t>(sta
 IssuedTicket CloudBackend::IssueTicket(std::string_view zeltId) {
   if (!state_->store) state_->store = std::make_unique<PlayerStore>(state_->options.dbPath);
   return state_->Issue(zeltId);
+}
+
+void CloudBackend::SetBan(std::string_view zeltId, std::int64_t untilMs) {
+  if (!state_->signedEndpoints) throw std::logic_error("SetBan before Start");
+  state_->signedEndpoints->SetBan(zeltId, untilMs);
 }
 
 bool CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {

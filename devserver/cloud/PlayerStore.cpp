@@ -2,67 +2,17 @@
 #include "devserver/cloud/PlayerStore.h"
 
 #include "devserver/cloud/SecretToken.h"
+#include "devserver/cloud/Sql.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <stdexcept>
-#include <variant>
 #include <vector>
 
 namespace qb::devserver {
 
 namespace {
-
-using Param = std::variant<std::int64_t, std::string_view>;
-
-class Statement {
-public:
-  Statement(sqlite3* db, const char* sql, std::initializer_list<Param> params) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Throw("prepare");
-    int index = 1;
-    for (const Param& p : params) {
-      const int rc = std::holds_alternative<std::int64_t>(p)
-                         ? sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(p))
-                         : sqlite3_bind_text(stmt_, index, std::get<std::string_view>(p).data(),
-                                             static_cast<int>(std::get<std::string_view>(p).size()), SQLITE_TRANSIENT);
-      if (rc != SQLITE_OK) Throw("bind");
-      ++index;
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // True while a row is available.
-  bool Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Throw("step");
-    return false;
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-  }
-
-private:
-  [[noreturn]] void Throw(const char* what) {
-    throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "unknown error";
-    sqlite3_free(error);
-    throw std::runtime_error("sqlite: " + message);
-  }
-}
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -250,6 +200,42 @@ std::optional<StoredSession> PlayerStore::TakeSessionByRefresh(std::string_view 
   Statement remove(db_, "DELETE FROM sessions WHERE refresh_hash = ?1", {refreshHash});
   remove.Step();
   return session;
+}
+
+void PlayerStore::Transaction::Save(const StoredPlayer& p) {
+  Statement update(store_.db_,
+                   "UPDATE players SET name = ?2, credit = ?3, gold = ?4, sex = ?5, read_ads = ?6, city = ?7, "
+                   "chat_forbidden = ?8, daily = ?9, equip = ?10, achievement = ?11, feedback = ?12, black_list = ?13 "
+                   "WHERE zelt_id = ?1",
+                   {p.zeltId, p.name, std::int64_t{p.credit}, std::int64_t{p.gold}, std::int64_t{p.sex},
+                    std::int64_t{p.readAds}, p.city, p.chatForbidden, p.dailyJson, p.equipJson, p.achievementJson,
+                    p.feedBackJson, p.blackListJson});
+  update.Step();
+  Statement clear(store_.db_, "DELETE FROM items WHERE zelt_id = ?1", {p.zeltId});
+  clear.Step();
+  for (const auto& [item, count] : p.items) {
+    Statement insert(store_.db_, "INSERT INTO items (zelt_id, item_id, count) VALUES (?1, ?2, ?3)",
+                     {p.zeltId, std::int64_t{item}, std::int64_t{count}});
+    insert.Step();
+  }
+}
+
+void PlayerStore::InTransaction(const std::function<void(Transaction&)>& work) {
+  std::lock_guard lock(mutex_);
+  Exec(db_, "BEGIN IMMEDIATE");
+  try {
+    Transaction transaction(*this);
+    work(transaction);
+    Exec(db_, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void PlayerStore::AddSchema(const char* sql) {
+  std::lock_guard lock(mutex_);
+  Exec(db_, sql);
 }
 
 } // namespace qb::devserver

@@ -17,6 +17,8 @@
 #include "game/GameStateController.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
+#include "online/BanStateChecker.h"
+#include "online/TcbMsg.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -85,9 +87,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   EventSystem& input = *UiFactory::CreateEventSystem(scene).GetComponentInChildren<EventSystem>(true);
   GameObject& canvas = UiFactory::CreateCanvas(scene, "Canvas");
 
-  // The room-server client and the network manager the controller talks through.
+  // The room-server client and the network manager the controller talks through, and the stream of player-record
+  // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  services.AddComponent<TcbMsg>();
   if (options.audio) SoundController::Build(services, *options.audio);
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
@@ -156,6 +160,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
+
+  // The periodic ban check, from five minutes after the game is ready.
+  BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();
+  banChecker.errorDialog = &dialog;
+  banChecker.stateController = &controller;
 
   GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
   AddButton(startMenu, links, "StartGame", "开始游戏", 120, [&manager] { manager.TransitionFromStartMenuToRoomList(); });

@@ -15,6 +15,7 @@
 #include "engine/ui/UiFactory.h"
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
+#include "game/PaintView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "online/BanStateChecker.h"
@@ -104,7 +105,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
 
   // Stage views and the chat.
   StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
-  StagePlaceholderView& paintView = PlaceholderView(canvas, "PaintView", input);
+  PaintView& paintView = PaintView::Build(canvas, input);
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
@@ -130,6 +131,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
   DialogMasks& mask = DialogMasks::Build(canvas);
+  paintView.UseMask(mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
   ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
   SimpleAlertView::Build(canvas);

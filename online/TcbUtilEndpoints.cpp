@@ -230,7 +230,7 @@ Routine TcbUtil::Report(std::string player, std::int32_t chainIndex, std::string
   case EndpointReply::Kind::FailedToStart: log::Error("report cannot send: {}", reply.error); break;
   case EndpointReply::Kind::NotCompleted: log::Warning("Request Not Done"); break;
   case EndpointReply::Kind::TransportError: log::Warning("report: {}", reply.error); break;
-  case EndpointReply::Kind::Done: log::Info(" 举报结果:{}", reply.body); break;
+  case EndpointReply::Kind::Done: log::Info(" 举报结果:{}", log::Escaped(reply.body)); break;
   }
 }
 

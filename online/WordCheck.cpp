@@ -38,7 +38,7 @@ std::pair<std::int32_t, std::string> WordCheck::ReadReply(std::string_view body)
   checkResponse response;
   std::string error;
   if (!json::FromText(body, response, error)) {
-    log::Warning("text audit: unreadable reply ({}): {}", error, body.substr(0, 512));
+    log::Warning("text audit: unreadable reply ({}): {}", error, log::Escaped(body.substr(0, 512)));
     return {kFailureCode, "解析数美检测返回数据异常"};
   }
   if (response.result) return {response.result->result, "未通过数美检测，理由:" + response.result->reason};

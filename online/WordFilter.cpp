@@ -150,7 +150,7 @@ Routine WordFilter::Filt(std::string text, Callback callback) {
   std::vector<ForbiddenWords> matches;
   std::string error;
   if (!ReadReply(reply.body, matches, error)) {
-    log::Warning("word filter: unreadable reply ({}): {}", error, reply.body.substr(0, 512));
+    log::Warning("word filter: unreadable reply ({}): {}", error, log::Escaped(reply.body.substr(0, 512)));
     callback(std::nullopt);
     co_return;
   }

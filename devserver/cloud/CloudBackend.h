@@ -4,6 +4,7 @@
 // server. Secrets are random, kept only as hashes, and never logged.
 #pragma once
 
+#include "devserver/cloud/CloudRoutes.h"
 #include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/PlayerStore.h"
 #include "devserver/cloud/SignedEndpoints.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,11 +58,16 @@ public:
   IssuedTicket IssueTicket(std::string_view zeltId);
   // Bans a store user until `untilMs` (ms since 1970 UTC); 0 lifts the ban. Call after Start.
   void SetBan(std::string_view zeltId, std::int64_t untilMs);
-  // Whether `roomToken` is the live room-server token issued to `playerId` (the store user id).
-  bool VerifyRoomToken(std::string_view playerId, std::string_view roomToken);
+  // The store user id of the token's owner when `roomToken` is the live room-server token of the player whose
+  // cloud user id (uuid) is `playerId`, as the room-server approval names them; nullopt otherwise. Throws on a
+  // store failure.
+  std::optional<std::string> VerifyRoomToken(std::string_view playerId, std::string_view roomToken);
 
   // Adds or replaces a cloud function. Call before Start.
   void RegisterFunction(std::string name, CloudFunction function);
+  // Adds a module's HTTP routes (CloudRoutes.h); they are registered at Start, after the built-in ones. Call
+  // before Start.
+  void AddRoutes(CloudRouteModule module);
   PlayerStore& Store();
 
 private:

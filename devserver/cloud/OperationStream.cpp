@@ -3,7 +3,7 @@
 
 #include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/SecretToken.h"
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "platform/base64/Base64.h"

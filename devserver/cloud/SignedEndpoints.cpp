@@ -3,7 +3,7 @@
 #include "devserver/cloud/SignedEndpoints.h"
 
 #include "devserver/cloud/SecretToken.h"
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 #include "engine/core/Log.h"
 #include "platform/crypto/Digest.h"
 #include "platform/json/JsonRecord.h"
@@ -248,7 +248,7 @@ void SignedEndpoints::Register(httplib::Server& server) {
       Statement purge(t.db(), "DELETE FROM reports WHERE id <= (SELECT MAX(id) FROM reports) - ?1", {kKeptReports});
       purge.Step();
     });
-    log::Info("report stored: {} reported {} in room {}", player, target, room);
+    log::Info("report stored: {} reported {} in room {}", log::Escaped(player), log::Escaped(target), log::Escaped(room));
     Text(res, 200, "ok");
   });
 }

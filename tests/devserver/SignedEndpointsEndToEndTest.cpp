@@ -4,7 +4,7 @@
 // a resent batch applied once, and a log free of every secret.
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/OperationStream.h"
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 #include "devserver/game/WordLists.h"
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
@@ -169,9 +169,11 @@ TEST_F(SignedEndToEndTest, SignInGoesThroughTheSignedTicketEndpoint) {
     ASSERT_EQ(imAccounts.size(), 1u);
     EXPECT_EQ(imAccounts[0], std::make_pair(std::string("p1"), first.imSign));
   }
-  EXPECT_TRUE(backend->VerifyRoomToken("p1", first.roomToken));
   ASSERT_TRUE(SignIn("p1"));
   EXPECT_EQ(TcbData::myPlayerData.ZeltId, "p1");
+  // The room server admits the player with the room-server token of the latest ticket.
+  EXPECT_EQ(backend->VerifyRoomToken(Stored("p1").uuid, TcbData::GSToken), "p1");
+  EXPECT_EQ(backend->VerifyRoomToken(Stored("p1").uuid, first.roomToken), std::nullopt) << "replaced";
 
   // The same account gets the same instant-messaging password again; another store token is refused.
   EXPECT_EQ(GetTicket("p1", kStoreToken).imSign, first.imSign);

@@ -54,6 +54,21 @@ struct TcbRequest {
   OperationCallback cb;
 };
 
+// One batch: its cl_operation argument, its send index and the callbacks of its operations.
+struct TcbBatch {
+  ReqSaveData save;
+  std::int32_t index = 0;
+  std::vector<OperationCallback> callbacks;
+};
+
+// The batch in flight: when it left, the routine awaiting its answer and that routine's generation.
+struct TcbBatchInFlight {
+  double start = 0;
+  RoutineHandle routine;
+  TcbBatch batch;
+  std::uint64_t generation = 0;
+};
+
 class TcbMsg : public Component {
 public:
   static constexpr double kTimeoutSeconds = 15;      // a batch unanswered this long is sent again
@@ -63,11 +78,7 @@ public:
   static constexpr int kUnreadableReplies = 3;        // a batch whose reply cannot be read this often is dropped
   static constexpr const char* kStoreKey = "tcb_operations";
 
-  struct Batch {
-    ReqSaveData save;
-    std::int32_t index = 0;
-    std::vector<OperationCallback> callbacks;
-  };
+  using Batch = TcbBatch;
 
   static inline TcbMsg* Instance = nullptr;
 
@@ -125,13 +136,6 @@ protected:
   void OnDestroy() override;
 
 private:
-  struct InFlight {
-    double start = 0;
-    RoutineHandle routine;
-    Batch batch;
-    std::uint64_t generation = 0;
-  };
-
   static void Enqueue(TcbRequest request);
   void Launch(Batch batch);
   Routine SendRoutine(std::uint64_t generation);
@@ -145,7 +149,7 @@ private:
   static double Now();
 
   std::deque<TcbRequest> reqLists_;
-  std::optional<InFlight> sendingReq_;
+  std::optional<TcbBatchInFlight> sendingReq_;
   std::optional<Batch> resendData_;
   double lastUpdate_ = 0;
   std::int32_t sendIndex_ = 0;

@@ -174,6 +174,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();
   banChecker.errorDialog = &dialog;
   banChecker.stateController = &controller;
+
   // The friends window: its lists, detail pane and back button live in the friends menu's card.
   FriendListWindow::Build(friendList, manager, dialog, circle);
   manager.friendListDataReady = [] { return NetworkManager::IsFriendListDataReady(); };

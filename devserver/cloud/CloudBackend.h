@@ -5,11 +5,8 @@
 #pragma once
 
 #include "devserver/cloud/CloudRoutes.h"
-<<<<<<< HEAD
-#include "devserver/cloud/Moderation.h"
-=======
 #include "devserver/cloud/HttpFront.h"
->>>>>>> main
+#include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/PlayerStore.h"
 #include "devserver/cloud/SignedEndpoints.h"
 
@@ -28,14 +25,11 @@ struct CloudBackendOptions {
   std::string dbPath = ":memory:";
   std::string envId = "quibbo-dev"; // requests naming another environment are refused
   bool devHooks = false;         // serves POST /dev/v1/ticket, which issues tickets to anyone who asks
-<<<<<<< HEAD
+  HttpFrontOptions front;        // time-outs and connection bounds of the HTTP side
   // The signed endpoints' salts, the instant-messaging credentials and the account hook (docs/devserver.md).
   SignedEndpointOptions signedEndpoints;
   // The moderation stand-in's application id, keys and forum id.
   ModerationOptions moderation;
-=======
-  HttpFrontOptions front;        // time-outs and connection bounds of the HTTP side
->>>>>>> main
 };
 
 // A login ticket and the room-server token issued with it.

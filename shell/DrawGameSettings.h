@@ -51,6 +51,13 @@ struct DrawGameSettings {
   std::string devWordCheckSecret;
   std::string devForumId;
   std::int32_t roomPassword = 0; // the password every created room's first settings carry
+  // The instant-messaging (XMPP) server: its host, its port and the domain of the players' accounts.
+  std::string zeltIMHost;
+  std::int32_t zeltIMPort = 5222;
+  std::string zeltIMDomain;
+  std::string devIMHost;
+  std::int32_t devIMPort = 8997;
+  std::string devIMDomain;
 
   // The loaded asset; empty before the first Setting() and when the asset could not be loaded.
   static inline std::unique_ptr<DrawGameSettings> instance;
@@ -76,6 +83,9 @@ struct DrawGameSettings {
   const std::string& wordCheckURL() const { return devServer ? devWordCheckURL : zeltWordCheckURL; }
   const std::string& wordCheckSecret() const { return devServer ? devWordCheckSecret : zeltWordCheckSecret; }
   const std::string& forumId() const { return devServer ? devForumId : zeltForumId; }
+  const std::string& imHost() const { return devServer ? devIMHost : zeltIMHost; }
+  std::int32_t imPort() const { return devServer ? devIMPort : zeltIMPort; }
+  const std::string& imDomain() const { return devServer ? devIMDomain : zeltIMDomain; }
   bool DevServer() const { return devServer; }
   bool UseLocalServer() const { return devServer && localServer; }
 
@@ -106,7 +116,11 @@ struct DrawGameSettings {
         json::F("devWordFilterKey", &T::devWordFilterKey), json::F("zeltWordCheckURL", &T::zeltWordCheckURL),
         json::F("zeltWordCheckSecret", &T::zeltWordCheckSecret), json::F("zeltForumId", &T::zeltForumId),
         json::F("devWordCheckURL", &T::devWordCheckURL), json::F("devWordCheckSecret", &T::devWordCheckSecret),
-        json::F("devForumId", &T::devForumId), json::F("roomPassword", &T::roomPassword));
+        json::F("devForumId", &T::devForumId), json::F("roomPassword", &T::roomPassword),
+        json::F("zeltIMHost", &T::zeltIMHost),
+        json::F("zeltIMPort", &T::zeltIMPort), json::F("zeltIMDomain", &T::zeltIMDomain),
+        json::F("devIMHost", &T::devIMHost), json::F("devIMPort", &T::devIMPort),
+        json::F("devIMDomain", &T::devIMDomain));
   }
 };
 

@@ -1,6 +1,6 @@
 // The room cloud functions over a scripted room directory: argument checks, the ten-field list values with both
-// filters and paging, search by number with its refusals, random join among joinable public rooms or into a new
-// room of 8, and the reservation table they hand seats out through.
+// filters and paging, search by number with its refusals, random join among joinable public rooms, and the
+// reservation table they hand seats out through.
 #include "devserver/cloud/RoomFunctions.h"
 #include "devserver/room/SeatReservations.h"
 #include "platform/json/JsonRecord.h"
@@ -16,7 +16,6 @@ public:
   std::vector<ListedRoom> rooms;
   std::vector<std::string> reserved; // "player>room"
   int made = 0;
-  NewRoomSettings lastSettings;
 
   std::vector<ListedRoom> Rooms() const override { return rooms; }
   ReserveResult Reserve(const std::string& playerId, const std::string& roomId) override {
@@ -30,8 +29,7 @@ public:
     }
     return ReserveResult::NoSuchRoom;
   }
-  std::string ReserveNewRoom(const std::string& playerId, const NewRoomSettings& settings) override {
-    lastSettings = settings;
+  std::string ReserveNewRoom(const std::string& playerId) override {
     const std::string id = "90000000" + std::to_string(++made);
     reserved.push_back(playerId + ">" + id);
     return id;
@@ -97,7 +95,6 @@ TEST_F(RoomFunctionsTest, CreateReservesANewRoomAndAnswersTheAddress) {
   const json::Json reply = Parse(functions.CreateRoom("p1", R"({"device":"abc","date":"2026-01-01 00:00:00"})"));
   EXPECT_EQ(json::Dump(reply), R"({"suc":true,"ip":"127.0.0.1","port":"4242"})");
   EXPECT_EQ(directory.reserved, (std::vector<std::string>{"p1>900000001"}));
-  EXPECT_TRUE(directory.lastSettings.customProperties.empty()); // the owner's settings message fills them
 }
 
 TEST_F(RoomFunctionsTest, SearchReservesOrSaysWhy) {
@@ -128,7 +125,7 @@ TEST_F(RoomFunctionsTest, SearchReservesOrSaysWhy) {
   EXPECT_EQ(directory.reserved, (std::vector<std::string>{"p1>100000001", "p1>100000004"}));
 }
 
-TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrMakesOneOfEight) {
+TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrRefuses) {
   directory.rooms = {Room("1", 0), Room("2", 2, 8, true), Room("3", 1, 4, false, true), Room("4", 4, 4),
                      Room("5", 3), Room("6", 1)};
   directory.rooms[4].reserved = 4; // 3 seated + 4 reserved of 8: one seat left
@@ -138,13 +135,13 @@ TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrMakesOneOfEight) {
   nextPick = 0;
   EXPECT_EQ(Parse(functions.RandomJoin("p2", R"({"cmd":"rjoin"})"))["suc"], true);
   EXPECT_EQ(directory.reserved.back(), "p2>5");
-  // Room 5 is full now; once room 6 is too, nothing fits and a room of 8 is made.
+  // Room 5 is full now; once room 6 is too, nothing fits: refused, and no seat is handed out.
   directory.rooms[5].players = 8;
-  EXPECT_EQ(Parse(functions.RandomJoin("p3", R"({"cmd":"rjoin"})"))["suc"], true);
-  EXPECT_EQ(directory.reserved.back(), "p3>900000001");
-  EXPECT_EQ(directory.lastSettings.maxPlayers, 8);
-  EXPECT_FALSE(directory.lastSettings.isPrivate);
-  EXPECT_EQ(directory.lastSettings.customProperties, RoomFunctions::kDefaultSettings);
+  const json::Json none = Parse(functions.RandomJoin("p3", R"({"cmd":"rjoin"})"));
+  EXPECT_EQ(none["suc"], false);
+  EXPECT_EQ(none["msg"], "没有可以加入的房间");
+  EXPECT_EQ(directory.reserved.size(), 2u);
+  EXPECT_EQ(directory.made, 0);
 }
 
 TEST_F(RoomFunctionsTest, ListPagesPublicRoomsWithBothFilters) {

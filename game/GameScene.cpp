@@ -18,6 +18,7 @@
 #include "game/PaintView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/RoomListView.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -95,7 +96,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
 
   // Menus, bottom to top in drawing order.
   CanvasGroup& startMenu = MenuPanel(canvas, "StartMenu", "Quibbo", true);
-  CanvasGroup& roomList = MenuPanel(canvas, "RoomList", "房间列表", false);
+  RoomListView& roomListView = RoomListView::Build(canvas);
+  CanvasGroup& roomList = *roomListView.gameObject().GetComponent<CanvasGroup>();
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
 
@@ -139,6 +141,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.eventSystem = &input;
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
+  roomListView.Attach(dialog, circle, mask, &manager);
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;
@@ -165,9 +168,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(roomList, links, "CreateRoom", "创建房间", 120, [&manager] { manager.OpenRoomSettings(); });
-  AddButton(roomList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromRoomListToStartMenu(); },
-            theme::kSecondary);
   AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
   AddButton(friendList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromFriendListMenuToStartMenu(); },
             theme::kSecondary);

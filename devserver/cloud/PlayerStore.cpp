@@ -160,11 +160,15 @@ void PlayerStore::PutRoomToken(std::string_view zeltId, std::string_view tokenHa
   upsert.Step();
 }
 
-bool PlayerStore::RoomTokenValid(std::string_view zeltId, std::string_view tokenHash, std::int64_t now) {
+std::optional<std::string> PlayerStore::RoomTokenOwner(std::string_view uuid, std::string_view tokenHash,
+                                                       std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement row(db_, "SELECT 1 FROM room_tokens WHERE zelt_id = ?1 AND token_hash = ?2 AND expires_at > ?3",
-                {zeltId, tokenHash, now});
-  return row.Step();
+  Statement row(db_,
+                "SELECT p.zelt_id FROM players p JOIN room_tokens t ON t.zelt_id = p.zelt_id "
+                "WHERE p.uuid = ?1 AND t.token_hash = ?2 AND t.expires_at > ?3",
+                {uuid, tokenHash, now});
+  if (!row.Step()) return std::nullopt;
+  return row.Text(0);
 }
 
 void PlayerStore::PutSession(std::string_view accessHash, std::string_view refreshHash, const StoredSession& s) {

@@ -64,7 +64,7 @@ std::string RoomFunctions::CreateRoom(const std::string& zeltId, const std::stri
   if (!args.Ok()) return Refused(args.Error());
   // Capacity, privacy and settings come from the owner's first settings message.
   const std::string roomId = rooms_.ReserveNewRoom(zeltId);
-  log::Info("room functions: {} creates room {}", zeltId, roomId);
+  log::Info("room functions: {} creates room {}", log::Escaped(zeltId), roomId);
   return Address();
 }
 

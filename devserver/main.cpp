@@ -1,7 +1,10 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback until SIGINT or SIGTERM.
-//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dict-pass-delay S] [--dev-hooks]
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/DictFunctions.h"
+#include "devserver/cloud/RoomFunctions.h"
+#include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserFolders.h"
@@ -20,11 +23,12 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]\n"
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dict-pass-delay S] [--dev-hooks]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+    "  --dict-pass-delay S  an uploaded word dictionary passes review S seconds after it came (default 60)\n"
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
@@ -45,12 +49,15 @@ int main(int argc, char** argv) {
   qb::devserver::CloudBackendOptions cloud;
   qb::devserver::RoomServerOptions room;
   std::string db;
+  std::uint16_t passDelaySeconds = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--http-port" && hasValue && ParsePort(argv[i + 1], cloud.port)) {
       ++i;
     } else if (arg == "--room-port" && hasValue && ParsePort(argv[i + 1], room.port)) {
+      ++i;
+    } else if (arg == "--dict-pass-delay" && hasValue && ParsePort(argv[i + 1], passDelaySeconds)) {
       ++i;
     } else if (arg == "--db" && hasValue) {
       db = argv[++i];
@@ -87,10 +94,18 @@ int main(int argc, char** argv) {
 
   try {
     qb::devserver::CloudBackend backend(cloud);
-    backend.Start();
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
       return backend.VerifyRoomToken(playerId, roomToken);
     });
+    // Rooms are handed out by the room functions, each seat reserved for its player.
+    qb::devserver::ReservedSeating seating(roomServer, room.host);
+    seating.Install();
+    qb::devserver::RoomFunctions roomFunctions(seating);
+    roomFunctions.Register(backend);
+    qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
+    qb::devserver::DictFunctions dictFunctions(dicts);
+    dictFunctions.Register(backend);
+    backend.Start();
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}", backend.Port(),
                   roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "");

@@ -1,9 +1,11 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback until SIGINT or SIGTERM.
 //   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dict-pass-delay S] [--dev-hooks]
+//                    [--game-times SPEC]
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/DictFunctions.h"
 #include "devserver/cloud/RoomFunctions.h"
+#include "devserver/game/RelayRooms.h"
 #include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -24,12 +27,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dict-pass-delay S] [--dev-hooks]\n"
+    "                        [--game-times SPEC]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
     "  --dict-pass-delay S  an uploaded word dictionary passes review S seconds after it came (default 60)\n"
-    "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n";
+    "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
+    "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
+    "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
   unsigned value = 0;
@@ -48,6 +54,7 @@ std::filesystem::path DefaultDatabase() {
 int main(int argc, char** argv) {
   qb::devserver::CloudBackendOptions cloud;
   qb::devserver::RoomServerOptions room;
+  qb::devserver::GameTimes times;
   std::string db;
   std::uint16_t passDelaySeconds = 60;
   for (int i = 1; i < argc; ++i) {
@@ -63,6 +70,12 @@ int main(int argc, char** argv) {
       db = argv[++i];
     } else if (arg == "--dev-hooks") {
       cloud.devHooks = true;
+    } else if (arg == "--game-times" && hasValue) {
+      std::string error;
+      if (!qb::devserver::GameTimes::Parse(argv[++i], times, error)) {
+        std::cerr << "quibbo-devserver: --game-times: " << error << "\n" << kUsage;
+        return 2;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
@@ -105,6 +118,8 @@ int main(int argc, char** argv) {
     qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
     qb::devserver::DictFunctions dictFunctions(dicts);
     dictFunctions.Register(backend);
+    roomServer.SetGame(
+        std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()())));
     backend.Start();
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}", backend.Port(),

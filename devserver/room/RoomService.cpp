@@ -282,15 +282,15 @@ void RoomService::GameCommand(Room& room, Connection& c, const Json& command, st
     while (recorded.size() > recordLimit) recorded.pop_front();
   }
   if (command.is_object() && command.value("cmd", std::string()) == "GCS") {
-    c.Send(static_cast<std::uint32_t>(MsgId::S2C_GameMsg), CurrentState(room));
+    c.Send(static_cast<std::uint32_t>(MsgId::S2C_GameMsg), CurrentState(room, c.playerId));
     return;
   }
   if (game_) game_->OnGameCommand(room.id, c.playerId, command, text);
 }
 
-std::string RoomService::CurrentState(Room& room) {
+std::string RoomService::CurrentState(Room& room, const std::string& playerId) {
   if (game_)
-    if (auto state = game_->CurrentState(room.id)) return *state;
+    if (auto state = game_->CurrentState(room.id, playerId)) return *state;
   if (!room.gameState.empty()) return room.gameState;
   Json j = Json::object(); // the waiting stage, until a game-state record has been pushed
   j["Version"] = kProtocolVersion;

@@ -67,7 +67,7 @@ public:
   void ReadyChanged(Room& room, const std::string& playerId, bool ready);
   // The game message a player sent (C2S_GameMsg); `command` is its parsed value.
   void GameCommand(Room& room, Connection& connection, const json::Json& command, std::string_view text);
-  std::string CurrentState(Room& room);
+  std::string CurrentState(Room& room, const std::string& playerId);
   std::shared_ptr<Connection> ConnectionOf(const std::string& playerId);
 
   RoomServerOptions options;

@@ -168,6 +168,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
+  controller.devSignIn = options.devSignIn;
 
   // The friends window: its lists, detail pane and back button live in the friends menu's card.
   FriendListWindow::Build(friendList, manager, dialog, circle);

@@ -2,6 +2,7 @@
 // filters and paging, search by number with its refusals, random join among joinable public rooms, and the
 // reservation table they hand seats out through.
 #include "devserver/cloud/RoomFunctions.h"
+#include "devserver/room/ReservedSeating.h"
 #include "devserver/room/SeatReservations.h"
 #include "platform/json/JsonRecord.h"
 #include "tests/support/CapturingLogSink.h"
@@ -203,6 +204,22 @@ TEST(SeatReservations, HoldForAShortTimeOnePerPlayerAndBounded) {
     seats.Reserve("p" + std::to_string(i), "r", t0 + 50s + std::chrono::milliseconds(i));
   EXPECT_EQ(seats.Size(), SeatReservations::kMaxReservations);
   EXPECT_EQ(seats.Take("p0", t0 + 51s), std::nullopt); // the soonest to end went first
+}
+
+TEST(ReservedSeating, SeatsAConnectionOnlyByItsReservation) {
+  RoomServer server({"127.0.0.1", 0}, [](std::string_view, std::string_view) { return std::optional<std::string>(); });
+  ReservedSeating seating(server, "127.0.0.1");
+  EXPECT_EQ(seating.Reserve("a", "123456789"), ReserveResult::NoSuchRoom);
+  const std::string room = seating.ReserveNewRoom("a");
+  EXPECT_EQ(room.size(), 9u);
+  EXPECT_EQ(seating.Rooms().size(), 0u); // the room is made when its owner arrives
+  const SeatDecision first = seating.Seat({"a", ""});
+  EXPECT_EQ(first.kind, SeatDecision::Kind::Seat);
+  EXPECT_EQ(first.roomId, room);
+  const SeatDecision again = seating.Seat({"a", ""}); // the reservation is spent
+  EXPECT_EQ(again.kind, SeatDecision::Kind::Refuse);
+  EXPECT_EQ(again.notice, ReservedSeating::kNoReservation);
+  EXPECT_EQ(seating.Seat({"b", room}).kind, SeatDecision::Kind::Refuse); // naming a room is no reservation
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
     const std::filesystem::path out = home.path() / id;
     auto child = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()), "--zelt-id", id,
-                                 "--out", out.string(), "--lobby", steps, "--limit", "100"},
+                                 "--profile", out.string(), "--lobby", steps, "--limit", "100"},
         std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
                                  "XDG_DATA_HOME=" + (out / "data").string(),
                                  "XDG_STATE_HOME=" + (out / "state").string(),

@@ -2,7 +2,7 @@
 #include "devserver/cloud/DictStore.h"
 
 #include "devserver/cloud/SecretToken.h"
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 #include "platform/json/JsonRecord.h"
 
 #include <algorithm>
@@ -87,7 +87,7 @@ void DictStore::AdvanceReviews(std::int64_t nowMs) {
       .Step();
 }
 
-std::vector<StoredDict> DictStore::Select(const char* where, std::initializer_list<Param> params,
+std::vector<StoredDict> DictStore::Select(const char* where, std::initializer_list<SqlParam> params,
                                           std::size_t limit) {
   // Only fixed text and the internal limit go into the SQL; every outside value is a bound parameter.
   const std::string sql = std::string("SELECT ") + kColumns + " FROM word_dicts WHERE " + where +

@@ -5,7 +5,7 @@
 // around the connection.
 #pragma once
 
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 
 #include <cstdint>
 #include <map>
@@ -63,7 +63,7 @@ public:
 
 private:
   void AdvanceReviews(std::int64_t nowMs);
-  std::vector<StoredDict> Select(const char* where, std::initializer_list<Param> params, std::size_t limit);
+  std::vector<StoredDict> Select(const char* where, std::initializer_list<SqlParam> params, std::size_t limit);
 
   std::int64_t passDelayMs_;
   std::mutex mutex_;

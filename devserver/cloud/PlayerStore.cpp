@@ -2,7 +2,7 @@
 #include "devserver/cloud/PlayerStore.h"
 
 #include "devserver/cloud/SecretToken.h"
-#include "devserver/cloud/Sql.h"
+#include "devserver/cloud/SqliteStatement.h"
 
 #include <chrono>
 #include <stdexcept>

@@ -1,5 +1,5 @@
-// The dev backend's small SQLite helpers: a prepared statement with bound parameters (text or integer) that
-// throws on failure, and running a script of statements.
+// A prepared SQLite statement with bound parameters, and one-off execution of fixed SQL. Every value from outside
+// goes in as a bound parameter, never into the SQL text. Errors throw std::runtime_error.
 #pragma once
 
 #include <sqlite3.h>
@@ -13,14 +13,14 @@
 
 namespace qb::devserver {
 
-using Param = std::variant<std::int64_t, std::string_view>;
+using SqlParam = std::variant<std::int64_t, std::string_view>;
 
 class Statement {
 public:
-  Statement(sqlite3* db, const char* sql, std::initializer_list<Param> params) : db_(db) {
+  Statement(sqlite3* db, const char* sql, std::initializer_list<SqlParam> params) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Throw("prepare");
     int index = 1;
-    for (const Param& p : params) {
+    for (const SqlParam& p : params) {
       const int rc = std::holds_alternative<std::int64_t>(p)
                          ? sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(p))
                          : sqlite3_bind_text(stmt_, index, std::get<std::string_view>(p).data(),

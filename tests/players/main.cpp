@@ -1,10 +1,11 @@
 // quibbo-scripted-player: one scripted player of a multi-player test, in its own process with its own profile
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
-//                          --seed N --profile DIR [--limit SECONDS]
+//                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
 // report.txt and the pictures (see ScriptedPlayer.h). Exits 0 once the game is back in the waiting stage after its
-// rounds, 1 when the player failed, 3 when the limit passed first.
+// rounds, 1 when the player failed, 3 when the limit passed first, 4 at once (the connection dropping with the
+// process) on the first record of the stage --drop-at-stage names.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
 // so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     else if (arg == "--seed") ok = ParseInt(value, options.seed);
     else if (arg == "--profile") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
+    else if (arg == "--drop-at-stage") ok = ParseInt(value, options.dropAtStage);
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "quibbo-scripted-player: bad argument %s %s\n", argv[i], argv[i + 1]);
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
       engine.RunFrame();
     }
     if (status == 0 && player->Failed()) status = 1;
+    if (status == 0 && player->Dropped()) std::_Exit(4); // no goodbye: the socket closes with the process
   }
   SettingsStore::SetCurrent(nullptr);
   return status;

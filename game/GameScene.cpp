@@ -19,6 +19,7 @@
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
+#include "game/ReportChatWindowView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
@@ -119,27 +120,21 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
   StagePlaceholderView& rewindRankView = PlaceholderView(canvas, "RewindRankView", input);
-  ChatView& chat = StageView<ChatView>(canvas, "ChatView", input);
-  {
-    RectTransform& rect = UiFactory::Rect(chat.gameObject());
-    rect.SetAnchors({0, 0}, {1, 0});
-    rect.SetPivot({0.5f, 0});
-    rect.SetAnchoredPosition({0, theme::kSpaceLarge});
-    rect.SetSizeDelta({-2 * theme::kSpaceLarge, 360});
-    ui::Image& card = UiFactory::CreatePanel(chat.gameObject(), "Card", theme::kSurfaceSunken, theme::kRadius, {}, {}, {});
-    UiFactory::Rect(card.gameObject()).Stretch();
-    GameObject& holder = UiFactory::CreateStretched(card.gameObject(), "Lines", theme::kSpace);
-    Label& lines = UiFactory::CreateLabel(holder, "Text", "", theme::kFontSmall, theme::kInk, HorizontalAlignment::Left);
-    lines.SetWrap(true);
-    chat.linesText = &lines;
-  }
-
+  // The chat; a tap on a sender's name opens the chat report window, laid out with the windows below.
+  GameObject& chatHolder = UiFactory::CreateStretched(canvas, "Chat");
   // The room-settings panel sits over the room list.
   CanvasGroup& roomSettings = MenuPanel(canvas, "RoomSettings", "房间设置", false);
 
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
   DialogMasks& mask = DialogMasks::Build(canvas);
+  ReportChatWindowView& reportChatWindow = ReportChatWindowView::Build(canvas, mask);
+  ChatView& chat = ChatView::Build(chatHolder, input, reportChatWindow);
+  ChatViewSize& chatSize = chatHolder.AddComponent<ChatViewSize>();
+  chatSize.rootCanvas = &UiFactory::Rect(canvas);
+  chatSize.chatWindowHeight = chat.blueBG;
+  chatSize.normalSize = &chat;
+  chatSize.standardScreenHeight = RectTransform::kCanvasHeight;
   paintView.UseMask(mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
   operations.errorDialog = &dialog;

@@ -43,10 +43,8 @@ std::string PaintAnswerView::FromUserCaption(eConfirmState state, const std::str
 }
 
 void PaintAnswerView::Awake() {
-  if (GameObject* part = answerPart.Get()) answerPartAnchorPosY = ui::UiFactory::Rect(*part).anchoredPosition().y;
   if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
     rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
-  if (ui::RawImage* image = picture.Get()) image->texture = rt;
 }
 
 Routine PaintAnswerView::Show(int round, std::string fromUser, std::string dictName, std::vector<std::string> graphJson,
@@ -61,6 +59,7 @@ Routine PaintAnswerView::Show(int round, std::string fromUser, std::string dictN
   totalDuration = duration;
   DisposeCacheData();
   RefreshTimer();
+  if (ui::RawImage* image = picture.Get()) image->texture = rt;
   PaintView* view = paintView;
   if (view && rt) {
     // A chunk that does not decode spoils the whole drawing: the fallback picture stands in for it.

@@ -6,17 +6,21 @@
 namespace qb::app {
 
 const char* CommandLine::Usage() {
-  return "usage: quibbo [--tour | --gallery] [--headless FRAMES [--screenshot FILE.png]]\n"
+  return "usage: quibbo [--tour | --gallery] [--headless FRAMES [--screenshot FILE.png]] [--profile DIR]\n"
          "  no arguments        open the game window\n"
          "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
          "                      at the start menu (about 15 seconds)\n"
          "  --gallery           show the widget gallery instead of the game\n"
          "  --headless FRAMES   run FRAMES frames without a display (SDL dummy driver, software renderer)\n"
-         "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n";
+         "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n"
+         "  --profile DIR       keep settings and state (log) in DIR instead of the XDG folders, so that\n"
+         "                      several games run side by side; $QUIBBO_PROFILE does the same\n";
 }
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error,
+                                              const char* profileVariable) {
   CommandLine line;
+  if (profileVariable) line.profile = profileVariable;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string* {
@@ -42,6 +46,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       line.headlessFrames = frames;
+    } else if (arg == "--profile") {
+      const std::string* text = value();
+      if (!text) return std::nullopt;
+      if (text->empty()) {
+        error = "--profile needs a folder";
+        return std::nullopt;
+      }
+      line.profile = *text;
     } else if (arg == "--screenshot") {
       const std::string* text = value();
       if (!text) return std::nullopt;

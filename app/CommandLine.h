@@ -1,6 +1,6 @@
 // The game's command line: no arguments opens the game's window; `--headless N --screenshot PATH` runs N frames
 // without a display and writes the last frame as a PNG; `--tour` plays the development tour on the game scene and
-// `--gallery` shows the widget gallery in its place.
+// `--gallery` shows the widget gallery in its place; `--profile DIR` keeps this game's settings and state in DIR.
 #pragma once
 
 #include <optional>
@@ -16,9 +16,12 @@ struct CommandLine {
   bool gallery = false;
   bool tour = false;
   bool help = false;
+  // The profile folder (--profile, else $QUIBBO_PROFILE); empty for the user's XDG folders.
+  std::string profile;
 
-  // nullopt with `error` set when the arguments are not understood.
-  static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+  // nullopt with `error` set when the arguments are not understood. `profileVariable` is $QUIBBO_PROFILE.
+  static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error,
+                                          const char* profileVariable = nullptr);
   static const char* Usage();
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
+#include "engine/core/UserFolders.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlAudioBackend.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -51,7 +52,8 @@ void BuildAppObjects(qb::Scene& scene, bool tour) {
 int main(int argc, char** argv) {
   using namespace qb;
   std::string error;
-  const auto line = app::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto line =
+      app::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error, std::getenv("QUIBBO_PROFILE"));
   if (!line) {
     std::fprintf(stderr, "quibbo: %s\n%s", error.c_str(), app::CommandLine::Usage());
     return 2;
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  folders::SetProfile(line->profile);
   FileLogSink logFile(FileLogSink::DefaultPath());
 
   SdlPlatformOptions options;

@@ -4,7 +4,7 @@ include_guard(GLOBAL)
 add_library(quibbo_options INTERFACE)
 target_include_directories(quibbo_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(quibbo_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wextra-semi
   # Decoders of peer data use float32 arithmetic that must give the same bytes everywhere: no fused multiply-add.
   -ffp-contract=off)
 if(QUIBBO_WERROR)

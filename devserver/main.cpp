@@ -4,6 +4,7 @@
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
+#include "engine/core/UserFolders.h"
 
 #include <charconv>
 #include <csignal>
@@ -35,11 +36,7 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 }
 
 std::filesystem::path DefaultDatabase() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
-  else base = ".";
-  return base / "quibbo-devserver" / "devserver.db";
+  return qb::folders::Of(qb::folders::Kind::Data, "quibbo-devserver") / "devserver.db";
 }
 
 } // namespace

@@ -106,7 +106,7 @@ Routine PaintView::FadeOut(float delay, float duration, bool disableEventSystem)
 }
 
 Routine PaintView::OnMyStateChanged(const GameStateJson& state) {
-  if (ui::DrawingTools* tools = manager.Get()) tools->ClearCanvas();
+  if (ui::DrawingTools* drawing = manager.Get()) drawing->ClearCanvas();
   if (GameObject* trash = trashDialog.Get()) trash->SetActive(false);
   if (ui::Label* label = dictText.Get()) label->SetText(DictCaption());
   switch (state.Stage) {

@@ -1,23 +1,15 @@
 // Appends log lines to the log file; rotation happens once, at open, so a running game never loses its file.
 #include "engine/core/FileLogSink.h"
 
+#include "engine/core/UserFolders.h"
+
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
 namespace qb {
 
-std::filesystem::path FileLogSink::DefaultPath() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".local" / "state";
-  }
-  return base / "quibbo" / "quibbo.log";
-}
+std::filesystem::path FileLogSink::DefaultPath() { return folders::Of(folders::Kind::State, "quibbo") / "quibbo.log"; }
 
 FileLogSink::FileLogSink(const std::filesystem::path& path) {
   std::error_code error;

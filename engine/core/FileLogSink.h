@@ -1,4 +1,4 @@
-// The log file: every message appended, with its UTC time and level, to quibbo.log under the XDG state folder.
+// The log file: every message appended, with its UTC time and level, to quibbo.log in the game's state folder.
 // A file that grows past its size bound is moved aside to quibbo.log.1 (one generation kept) when the sink opens.
 #pragma once
 
@@ -14,7 +14,8 @@ class FileLogSink : public LogSink {
 public:
   static constexpr std::uintmax_t kRotateBytes = 4u << 20;
 
-  // $XDG_STATE_HOME/quibbo/quibbo.log, else ~/.local/state/quibbo/quibbo.log.
+  // quibbo.log in the game's state folder (folders::Of): $XDG_STATE_HOME/quibbo, ~/.local/state/quibbo or the
+  // profile folder.
   static std::filesystem::path DefaultPath();
 
   // Opens (creating folders) and registers itself; when the file cannot be opened it logs why and stays silent.

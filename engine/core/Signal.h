@@ -1,6 +1,8 @@
 // An event with any number of listeners, raised on the main thread only. Listeners subscribe with Connect and stay
 // subscribed while the returned Connection lives. A listener added while the signal is being raised is first called
-// at the next raise; one removed during a raise is not called again, not even later in that raise.
+// at the next raise; one removed during a raise is not called again, not even later in that raise. A running
+// listener stays alive until it returns, whatever it subscribes, unsubscribes or destroys meanwhile (its own
+// connection, other connections, the signal itself).
 #pragma once
 
 #include "engine/core/Connection.h"
@@ -23,7 +25,7 @@ public:
   [[nodiscard]] Connection Connect(Listener listener) {
     QB_ASSERT_MAIN_THREAD();
     std::uint64_t id = ++core_->nextId;
-    core_->slots.push_back({id, std::move(listener)});
+    core_->slots.push_back({id, std::make_shared<Listener>(std::move(listener))});
     return Connection(std::weak_ptr<detail::SlotOwner>(core_), id);
   }
 
@@ -36,12 +38,23 @@ public:
     ++core->raising;
     const std::size_t count = core->slots.size();
     for (std::size_t i = 0; i < count; ++i) {
-      // Index, not reference: a listener may append, which can move the vector.
+      // Index, not reference: a listener may append, which moves the vector. The listener is held by its own
+      // reference, so a running one (and what it captured) outlives any change to the list made while it runs.
       if (core->slots[i].id == 0) continue;
-      Listener& listener = core->slots[i].listener;
-      listener(args...);
+      const std::shared_ptr<Listener> listener = core->slots[i].listener;
+      (*listener)(args...);
     }
     if (--core->raising == 0 && core->dead > 0) core->Compact();
+  }
+
+  // Drops every listener; their connections become harmless.
+  void DisconnectAll() {
+    QB_ASSERT_MAIN_THREAD();
+    for (auto& slot : core_->slots) slot.id = 0;
+    if (core_->raising > 0)
+      core_->dead = core_->slots.size();
+    else
+      core_->Compact();
   }
 
   bool Empty() const {
@@ -53,7 +66,7 @@ public:
 private:
   struct Slot {
     std::uint64_t id; // 0 once disconnected
-    Listener listener;
+    std::shared_ptr<Listener> listener;
   };
   struct Core : detail::SlotOwner {
     std::vector<Slot> slots;
@@ -66,9 +79,8 @@ private:
         if (slot.id != slotId) continue;
         slot.id = 0;
         if (raising > 0) {
-          ++dead; // the listener may be running right now: drop it after the raise
+          ++dead; // dropped after the raise
         } else {
-          slot.listener = nullptr;
           Compact();
         }
         return;

@@ -25,9 +25,10 @@ public:
 
   bool SavePng(const Image& image, const std::string& path);
   bool SaveJpeg(const Image& image, const std::string& path, int quality);
-};
 
-// Writes bytes to path through a temporary file in the same folder and a rename. Returns false (logged) on failure.
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+private:
+  // Writes encoded bytes atomically; false (logged) when there are none or the write fails.
+  static bool SaveBytes(const std::string& path, const std::optional<std::vector<std::uint8_t>>& bytes);
+};
 
 } // namespace qb

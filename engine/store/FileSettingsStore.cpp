@@ -2,11 +2,11 @@
 #include "engine/store/FileSettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UserFolders.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <fmt/chrono.h>
 #include <fstream>
 #include <limits>
@@ -29,21 +29,14 @@ FileSettingsStore::~FileSettingsStore() {
 }
 
 std::filesystem::path FileSettingsStore::DefaultPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (xdg && *xdg == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
-  }
-  return base / "quibbo" / "settings.json";
+  return folders::Of(folders::Kind::Config, "quibbo") / "settings.json";
 }
 
 void FileSettingsStore::Load() {
   std::error_code ec;
-  // A temporary file left by a save that never finished is not the settings: the file beside it is.
-  std::filesystem::remove(AtomicTempPath(path_), ec);
+  // A temporary file left by a save that never finished is not the settings: the file beside it is. Another
+  // process's save in progress is left alone.
+  RemoveLeftoverTempFiles(path_);
   if (!std::filesystem::exists(path_, ec)) return;
 
   std::string problem;
@@ -121,6 +114,13 @@ bool FileSettingsStore::Save() {
   std::error_code ec;
   std::filesystem::create_directories(path_.parent_path(), ec);
   std::string error;
+  // Other processes on the same file (a second game with the same profile) save in turn, and never while
+  // another's start-up clears what crashed saves left.
+  const WriteLock lock(path_, true);
+  if (!lock.held()) {
+    log::Error("settings not saved to {}: cannot lock it", path_.string());
+    return false;
+  }
   if (!WriteFileAtomically(path_, text, error, fault_)) {
     log::Error("settings not saved to {}: {}", path_.string(), error);
     return false;

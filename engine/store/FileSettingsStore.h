@@ -1,12 +1,12 @@
 // The settings store of the game: the values live in memory and Save writes them, atomically, as JSON to a file
-// (by default settings.json under $XDG_CONFIG_HOME/quibbo, or ~/.config/quibbo). A file that cannot be read or
+// (by default settings.json in the game's config folder, folders::Of). A file that cannot be read or
 // parsed is renamed aside (settings.json.broken-<UTC time>) and reported in the log; the store then starts empty
 // and never writes over it. Changes not yet saved are saved when the store is destroyed.
 //
 // File: {"version": 1, "values": {"<key>": {"int": 3} | {"float": 0.5} | {"string": "..."}, ...}}
 #pragma once
 
-#include "engine/store/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SettingsValues.h"
 
@@ -20,7 +20,7 @@ public:
   explicit FileSettingsStore(std::filesystem::path path, AtomicWriteFault fault = {});
   ~FileSettingsStore() override;
 
-  // $XDG_CONFIG_HOME/quibbo/settings.json, or $HOME/.config/quibbo/settings.json.
+  // settings.json in the game's config folder: $XDG_CONFIG_HOME/quibbo, ~/.config/quibbo or the profile folder.
   static std::filesystem::path DefaultPath();
 
   int GetInt(std::string_view key, int defaultValue = 0) const override;

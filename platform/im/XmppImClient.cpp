@@ -415,8 +415,8 @@ struct XmppImClient::Session {
     }
     // Roster pushes come from our own account (no sender, or our bare address); others may not change it.
     const char* from = xmpp_stanza_get_from(stanza);
-    xmpp_stanza_t* roster = xmpp_stanza_get_child_by_ns(stanza, kRosterNs);
-    if (type == "set" && roster) {
+    xmpp_stanza_t* pushed = xmpp_stanza_get_child_by_ns(stanza, kRosterNs);
+    if (type == "set" && pushed) {
       const std::string own = JidOf(userId);
       char* bare = from ? xmpp_jid_bare(ctx, from) : nullptr;
       const bool fromOwn = !from || (bare && own == bare);
@@ -425,7 +425,7 @@ struct XmppImClient::Session {
         SendError(stanza, "forbidden");
         return;
       }
-      ApplyRoster(roster, false);
+      ApplyRoster(pushed, false);
       SendEmptyResult(stanza);
       return;
     }

@@ -17,10 +17,9 @@ using devserver::RoomServer;
 class RoomClientTest : public test::RoomClientFixture {
 protected:
   RoomClientTest()
-      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
-          return token == "token-" + std::string(playerId);
-        }) {
+      : server({"127.0.0.1", 0}, test::FakeVerifier) {
     server.Start();
+    server.RecordGameCommands(64);
   }
 
   bool InRoom() {
@@ -34,14 +33,14 @@ protected:
     ASSERT_FALSE(client->Connect2RoomServer("127.0.0.1", server.Port()));
     ASSERT_TRUE(driver.PollUntil([&] { return InRoom(); })) << "the client was not seated";
   }
-  void PeerJoins(test::RoomTestPeer& peer, const std::string& name) {
-    ASSERT_TRUE(peer.Connect(server.Port()));
-    peer.Approve("uuid-" + name, "token-uuid-" + name, "zelt-" + name, name);
-    ASSERT_TRUE(peer.WaitFor(MsgId::S2C_JoinRoom));
+  void PeerJoins(test::RoomTestPeer& other, const std::string& name) {
+    ASSERT_TRUE(other.Connect(server.Port()));
+    other.Approve("uuid-" + name, "token-uuid-" + name, "zelt-" + name, name);
+    ASSERT_TRUE(other.WaitFor(MsgId::S2C_JoinRoom));
   }
-  bool Pump(test::RoomTestPeer& peer, const std::function<bool()>& condition) {
+  bool Pump(test::RoomTestPeer& other, const std::function<bool()>& condition) {
     return driver.PollUntil([&] {
-      peer.Pump();
+      other.Pump();
       return condition();
     });
   }

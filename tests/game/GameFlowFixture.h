@@ -12,6 +12,7 @@
 #include "game/GameStateController.h"
 #include "game/UIViewTransitionManager.h"
 #include "online/TcbData.h"
+#include "room/Statics.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
 #include "room/UserInfo.h"
@@ -65,11 +66,9 @@ protected:
   GameFlowFixture() {
     log::SetStderrEnabled(false);
     log::SetMinimumLevel(LogLevel::Debug);
-    TcbData::myPlayerData = {};
+    ResetRoomStatics();
     TcbData::myPlayerData.ZeltId = kMe;
     UserInfo::zeltID = kMe;
-    NetworkManager::roomV3.reset();
-    NetworkManager::lastSyncServerUTC = 0;
 
     GameObject& root = driver->CreateObject("GameScene");
     input = &root.CreateChild("EventSystem").AddComponent<ui::EventSystem>();
@@ -110,8 +109,8 @@ protected:
   }
 
   ~GameFlowFixture() override {
-    NetworkManager::roomV3.reset();
     driver.engine.reset();
+    ResetRoomStatics();
     log::SetMinimumLevel(LogLevel::Info);
     log::SetStderrEnabled(true);
   }

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false, false, false},
         PumpRow{"LowCredit", 1000, R"({"StartServerUTC":2000,"LowCreditFlag":true})", false, false, false,
                 false}),
-    [](const ::testing::TestParamInfo<PumpRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PumpRow>& param_info) { return param_info.param.name; });
 
 TEST_F(Controller, AReplayDrawingOfAPlayerWithAPictureIsDropped) {
   StartController();

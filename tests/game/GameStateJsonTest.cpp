@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "over the bound of 1048576"},
         Hostile{"InvalidUtf8", "{\"Question\":\"\xe7\x8c\"}", "parse error"},
         Hostile{"OverlongUtf8", "{\"Question\":\"\xc0\xaf\"}", "parse error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GameStateJson, DerivedTimesAreTicksAndNeverOverflow) {
   GameStateJson record;

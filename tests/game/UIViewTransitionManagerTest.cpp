@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "rewindView.OnMyStateChanged:5"},
                   true},
         SwitchRow{"UnknownStageHidesEverything", GameState::Final, true, 10, {"rewindRankView.FadeOut"}, false}),
-    [](const ::testing::TestParamInfo<SwitchRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SwitchRow>& param_info) { return param_info.param.name; });
 
 TEST_F(ViewManager, AStageOutsideTheTableLeavesNoViewAndInputOn) {
   Show(GameState::Rating);

@@ -6,6 +6,7 @@
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "platform/json/JsonRecord.h"
+#include "online/Statics.h"
 #include "room/UserInfo.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/FakeCloudClient.h"
@@ -44,23 +45,15 @@ class LoginWithTicketTest : public ::testing::Test {
 protected:
   LoginWithTicketTest() : host(driver->CreateObject("host").AddComponent<Host>()) {
     log::SetStderrEnabled(false);
+    ResetOnlineStatics();
     auto fake = std::make_unique<test::FakeCloudClient>();
     cloud = fake.get();
     TcbUtil::Init(std::move(fake), "env-test");
     TcbUtil::initNameQueue = [this](const std::string& name) { initNames.push_back(name); };
-    TcbData::UserInfo.reset();
-    TcbData::AccessToken.clear();
-    TcbData::RefreshToken.clear();
-    TcbData::LoginTicket.clear();
-    TcbData::GSToken.clear();
-    TcbData::BeginTimeStamp = 0;
-    TcbData::myPlayerData = {};
-    TcbData::CustomDataConfig = {};
     UserInfo::userCustomName = "本地名";
   }
   ~LoginWithTicketTest() override {
-    TcbUtil::initNameQueue = nullptr;
-    TcbUtil::App.reset();
+    ResetOnlineStatics();
     log::SetStderrEnabled(true);
   }
 

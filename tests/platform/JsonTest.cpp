@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadText{"InvalidUtf8", "{\"secret\":\"\xff\xfe\"}", "parse error"},
                     BadText{"LoneSurrogate", R"({"a":"\ud800"})", "parse error"},
                     BadText{"TrailingData", R"({"a":1} {"b":2})", "parse error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(JsonParse, BracketsInsideStringsDoNotCountAsNesting) {
   Json j;
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRecord{"FloatBeyondRange", R"({"ratio":1e39})", "ratio: number out of range"},
                     BadRecord{"NestedRecord", R"({"inners":[{"count":"x"}]})",
                               "inners[0].count: expected integer, got string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct BadSyntax {
   const char* name;
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSyntax{"Overflow", R"({"ratio":1e999})", "number overflow"},
                     BadSyntax{"DeepUnknown", R"({"x":)" + std::string(70, '[') + std::string(70, ']') + "}",
                               "nesting deeper than 64"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(JsonRecord, TextReaderDecodesEscapesAndSkipsUnknownValues) {
   Sample s;

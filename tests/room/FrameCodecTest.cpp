@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"EmptyPayloadExactly8", {Frame(3, "")}, {4, 4}, {0, 1}},
         CutCase{"LargestPayload", {Frame(95, std::string(FrameCutter::MaxReceivedPayload, 'p'))}, {1000}, {0, 1}},
         CutCase{"ByteByByte", {Frame(5, R"({"RawMessage":"m"})"), Frame(4, "")}, std::vector<std::size_t>(31, 1), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct BadLength {
   const char* name;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FrameCutterErrorTest,
                          ::testing::Values(BadLength{"Minus1", -1}, BadLength{"Seventy000", 70000},
                                            BadLength{"OneOverTheBuffer", FrameCutter::MaxReceivedPayload + 1},
                                            BadLength{"Int32Min", INT32_MIN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(FramePackerTest, HeartbeatIsEightBytes) {
   std::deque<RawMessage> queue{MessageOf(3, 0)};
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"ThreeSmallInOne", {100, 100, 100}, {324}},
                       PackCase{"LargestPayloadAlone", {FramePacker::MaxSentPayload, 0}, {65534, 8}},
                       PackCase{"ExactlyFillingTo65534", {65526 - 8, 0, 0}, {65534, 8}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 } // namespace
 } // namespace qb

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Bans, ChatBanTest,
                          ::testing::Values(BanCase{"HalfAnHour", 1800, "因多人举报，0小时内，您被禁止发言！"},
                                            BanCase{"NinetyMinutes", 5400, "因多人举报，1小时内，您被禁止发言！"},
                                            BanCase{"Over", -10, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(NetClientTest, UnknownIdsAndUnreadableMessagesAreLoggedAndDropped) {
   client->Dispatch(999, "{}");

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Report", [] { return ReportV2::GetV3("tar", 2, "me", "不好"); },
             R"({"cmd":"RP","targetPlayerZeltId":"tar","reportPlayerZeltId":"me","reportChainIndex":2,"note":"不好"})"},
         Row{"ChatReport", [] { return ChatReport::Get("p9", 255); }, R"({"cmd":"CRP","TargetPlayerId":"p9","RType":255})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(OwnerVote, GetReturnsTheRecord) {
   const OwnerVote vote = OwnerVote::Get("p1");

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"OwnerWithOtherOnline", true, "zelt-me", true, {MsgId::C2S_LeaveRoom}},
                       LeaveCase{"NotOwner", true, "zelt-b", false, {MsgId::C2S_LeaveRoom}},
                       LeaveCase{"NoRoom", false, "", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(NetworkManagerTest, GameCommandsLeaveAFrameLaterAndChatAtOnce) {
   EnterRoom("zelt-me", true);
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CreateCanceled", true, AsyncStatus::Canceled, false, "创建房间失败，请重试"},
                       FailureCase{"JoinRefused", false, AsyncStatus::Completed, false, "房间已满"},
                       FailureCase{"JoinFaulted", false, AsyncStatus::Faulted, false, "没有找到房间4321，请重试"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(NetworkManagerTest, AFailureWithoutAValidHandlerIsOnlyLogged) {
   NetworkManager::roomCloud.CreateRoom = [](std::uint32_t, bool, const DrawGameRoomCustomProperties&) {
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Records, RejoinRecordTest,
                                            RejoinCase{"ThreeFields", "4321|10.0.0.5|9001", nullptr, "", 0},
                                            RejoinCase{"PortNotANumber", "4321|10.0.0.5|x|11", nullptr, "", 0},
                                            RejoinCase{"Empty", "", nullptr, "", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(NetworkManagerTest, LookUpsAnswerFromTheHeldRoom) {
   EXPECT_EQ(NetworkManager::GetPlayerCount(), 0);

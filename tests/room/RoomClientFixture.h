@@ -8,6 +8,7 @@
 #include "online/TcbData.h"
 #include "room/NetClient.h"
 #include "room/NetworkManager.h"
+#include "room/Statics.h"
 #include "room/UserInfo.h"
 #include "shell/DrawGameSettings.h"
 #include "tests/support/CapturingLogSink.h"
@@ -27,16 +28,14 @@ class RoomClientFixture : public ::testing::Test {
 protected:
   RoomClientFixture() {
     log::SetStderrEnabled(false);
+    ResetRoomStatics();
     SettingsStore::SetCurrent(&store);
     DrawGameSettings::instance = std::make_unique<DrawGameSettings>(); // rooms through the cloud functions
     TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
     TcbData::GSToken = "token-uuid-me";
-    TcbData::myPlayerData = {};
     TcbData::myPlayerData.ZeltId = "zelt-me";
     UserInfo::zeltID = "zelt-me";
     UserInfo::userCustomName = "我";
-    NetworkManager::roomV3.reset();
-    RoomV3::CreateRoomSetting = {};
     GameObject& object = driver->CreateObject("RoomClient");
     client = &object.AddComponent<NetClient>();
     Routine init = NetworkManager::Initialize("", "", "", "", nullptr, nullptr);
@@ -62,9 +61,8 @@ protected:
 
   ~RoomClientFixture() override {
     connections.clear();
-    NetworkManager::roomV3.reset();
+    ResetRoomStatics();
     SettingsStore::SetCurrent(nullptr);
-    DrawGameSettings::instance.reset();
     log::SetStderrEnabled(true);
   }
 

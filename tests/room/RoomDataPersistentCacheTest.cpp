@@ -5,6 +5,7 @@
 #include "online/TcbData.h"
 #include "platform/base64/Base64.h"
 #include "platform/json/JsonRecord.h"
+#include "room/Statics.h"
 #include "room/NetworkManager.h"
 #include "room/RoomDataPersistentCache.h"
 #include "room/UserInfo.h"
@@ -34,6 +35,7 @@ class RoomCacheTest : public ::testing::Test {
 protected:
   RoomCacheTest() {
     log::SetStderrEnabled(false);
+    ResetRoomStatics();
     SettingsStore::SetCurrent(&store);
     room = std::make_shared<RoomRecord>();
     room->id = "4321";
@@ -43,7 +45,7 @@ protected:
     StartCache();
   }
   ~RoomCacheTest() override {
-    NetworkManager::roomV3.reset();
+    ResetRoomStatics();
     SettingsStore::SetCurrent(nullptr);
     log::SetStderrEnabled(true);
   }

@@ -2,6 +2,7 @@
 #include "shell/DrawGameSettings.h"
 
 #include "tests/support/CapturingLogSink.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +60,13 @@ TEST(DrawGameSettings, ToolingSwitchesClearLocal) {
 
 class DrawGameSettingsFile : public testing::Test {
 protected:
-  void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("quibbo_settings_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json");
-  }
+  void SetUp() override { path_ = dir_.path() / "game_settings.json"; }
   void TearDown() override {
-    std::filesystem::remove(path_);
     unsetenv("QUIBBO_GAME_SETTINGS");
     DrawGameSettings::instance.reset();
   }
   void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+  test::TempDir dir_; // per test: runs of other checkouts share the system's temporary folder
   std::filesystem::path path_;
 };
 

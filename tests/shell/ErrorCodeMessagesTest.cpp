@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BlankLineBetweenPairsEnds", "1\n一\n\n2\n二\n", {{1, "一"}}, 3},
         ParseCase{"EmptyText", "", {}, 0},
         ParseCase{"SignsAndJunk", "+-3\n坏\n", {}, 1}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ErrorCodeMessages, UnloadedTableShowsTheCode) {
   ASSERT_EQ(ErrorCodeMessages::instance, nullptr);

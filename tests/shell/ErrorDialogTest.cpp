@@ -61,8 +61,8 @@ TEST_P(ErrorDialogAnswers, CaptionsTextAndResultFollowTheConsequence) {
   const AnswerCase& c = GetParam();
   OutResult result;
   bool ended = false;
-  runner->Run([](ErrorDialog& d, AnswerCase c, OutResult& r, bool& done) -> Routine {
-    co_await d.DisplayErrorToUser(c.code, "网络开小差了", c.consequence, &r);
+  runner->Run([](ErrorDialog& d, AnswerCase answer, OutResult& r, bool& done) -> Routine {
+    co_await d.DisplayErrorToUser(answer.code, "网络开小差了", answer.consequence, &r);
     done = true;
   }(*dialog, c, result, ended));
   driver.Step();

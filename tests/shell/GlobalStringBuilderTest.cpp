@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
               B::Change(9, U'y');
             },
             "xa狗"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 static_assert(CharRangeLabel<ui::Label>, "the hand-over reaches the UI's label");
 

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"PercentageMinusBeyondRange", [](auto& n) { n.SetPercentage(-kInf, false, 2); }, "-∞ %"},
         Row{"PercentageNaN", [](auto& n) { n.SetPercentage(std::numeric_limits<float>::quiet_NaN(), false, 0); },
             "NaN %"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(NumberCharArray, NewBufferAndGrowth) {
   NumberCharArray number(4);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,45 @@ TEST(Signal, ListenersAddedOrRemovedDuringARaiseTakeEffectAsDocumented) {
   }
   orphan.Disconnect();
   EXPECT_FALSE(orphan.Connected());
+}
+
+// A running listener changes the list in every way it can, then reads what it captured. The capture is one
+// pointer, small enough to sit inside the listener's own storage: under AddressSanitizer each case fails if that
+// storage went with the change.
+TEST(Signal, AListenerThatChangesTheListWhileRunningKeepsItsOwnState) {
+  test::FrameDriver driver;
+  enum class Change { SubscribeMany, DisconnectItself, DestroyOthers, DestroySignal, DisconnectAll };
+  struct State {
+    Change change;
+    std::unique_ptr<Signal<>> signal = std::make_unique<Signal<>>();
+    std::vector<Connection> others;
+    Connection self;
+    int calls = 0;
+  };
+  for (Change change : {Change::SubscribeMany, Change::DisconnectItself, Change::DestroyOthers,
+                        Change::DestroySignal, Change::DisconnectAll}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    State state{change};
+    state.self = state.signal->Connect([s = &state] {
+      switch (s->change) {
+      case Change::SubscribeMany:
+        for (int i = 0; i < 32; ++i) s->others.push_back(s->signal->Connect([] {}));
+        break;
+      case Change::DisconnectItself: s->self.Disconnect(); break;
+      case Change::DestroyOthers: s->others.clear(); break;
+      case Change::DestroySignal: s->signal.reset(); break;
+      case Change::DisconnectAll: s->signal->DisconnectAll(); break;
+      }
+      ++s->calls; // reads the capture after the change
+    });
+    for (int i = 0; i < 3; ++i) state.others.push_back(state.signal->Connect([] {}));
+    (*state.signal)();
+    EXPECT_EQ(state.calls, 1);
+    if (!state.signal) continue;
+    (*state.signal)();
+    const bool stillSubscribed = change == Change::SubscribeMany || change == Change::DestroyOthers;
+    EXPECT_EQ(state.calls, stillSubscribed ? 2 : 1);
+  }
 }
 
 } // namespace

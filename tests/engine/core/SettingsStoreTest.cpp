@@ -1,12 +1,13 @@
 // The settings store: typed values, persistence, atomic saves under simulated and real crashes, and unreadable
 // files set aside instead of overwritten.
-#include "engine/store/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/store/FileSettingsStore.h"
 #include "engine/store/MemorySettingsStore.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <fstream>
@@ -22,6 +23,14 @@ std::string ReadAll(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Temporary files of saves of `path` still in its folder.
+int LeftoverTempFiles(const std::filesystem::path& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+    count += IsAtomicTempFileOf(path, entry.path()) ? 1 : 0;
+  return count;
 }
 
 template <class Store> void ExpectTypedValues(Store& store) {
@@ -90,8 +99,64 @@ TEST(SettingsStore, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewContent) {
     // Until the rename the old content stands; from it on, the new.
     EXPECT_EQ(after.GetInt("v", -1), crashAt == AtomicWriteStep::Renamed ? 2 : 1) << static_cast<int>(crashAt);
     EXPECT_TRUE(after.setAside().empty());
-    EXPECT_FALSE(std::filesystem::exists(AtomicTempPath(path)));
+    EXPECT_EQ(LeftoverTempFiles(path), 0); // what the crash left is cleared at the next start
   }
+}
+
+TEST(SettingsStore, TwoProcessesSavingOneFileAlwaysLeaveAWholeFile) {
+  test::TempDir dir;
+  const auto path = dir.path() / "settings.json";
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] != 0) continue;
+    FileSettingsStore store(path); // each start-up also clears leftovers while the other saves
+    const std::string padding(20000, static_cast<char>('a' + c));
+    for (int i = 0; i < 150; ++i) {
+      store.SetInt("counter", i);
+      store.SetString("padding", padding);
+      if (!store.Save()) _exit(1);
+    }
+    _exit(0);
+  }
+  int reads = 0;
+  int torn = 0;
+  int running = 2;
+  while (running > 0) {
+    for (pid_t& child : children) {
+      int status = 0;
+      if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+        child = 0;
+        --running;
+      }
+    }
+    const std::string text = ReadAll(path);
+    if (text.empty()) continue; // not written yet
+    ++reads;
+    torn += nlohmann::json::accept(text) ? 0 : 1;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(LeftoverTempFiles(path), 0);
+}
+
+TEST(SettingsStore, AStartUpLeavesASaveInProgressAlone) {
+  test::TempDir dir;
+  const auto path = dir.path() / "settings.json";
+  bool startedMidway = false;
+  FileSettingsStore first(path, [&](AtomicWriteStep step) {
+    if (step == AtomicWriteStep::HalfWritten && !startedMidway) {
+      startedMidway = true;
+      FileSettingsStore second(path); // a second game starting while the first one saves
+    }
+    return true;
+  });
+  first.SetInt("v", 7);
+  EXPECT_TRUE(first.Save());
+  EXPECT_TRUE(startedMidway);
+  EXPECT_EQ(FileSettingsStore(path).GetInt("v"), 7);
 }
 
 TEST(SettingsStore, KilledDuringSavesTheFileIsAlwaysWhole) {
@@ -152,21 +217,6 @@ TEST(SettingsStore, UnreadableFileIsSetAsideAndReportedNeverOverwritten) {
     EXPECT_TRUE(store.Save());
     EXPECT_EQ(ReadAll(store.setAside()), content);
   }
-}
-
-TEST(SettingsStore, DefaultPathFollowsXdgConfigHome) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string keep = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-  EXPECT_EQ(FileSettingsStore::DefaultPath(), std::filesystem::path("/tmp/xdg-test/quibbo/settings.json"));
-  setenv("XDG_CONFIG_HOME", "relative", 1); // not absolute: ignored, as the XDG rules say
-  const char* home = std::getenv("HOME");
-  EXPECT_EQ(FileSettingsStore::DefaultPath(),
-            std::filesystem::path(home ? home : ".") / ".config" / "quibbo" / "settings.json");
-  if (saved)
-    setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

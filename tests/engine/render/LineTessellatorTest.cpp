@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"zigzag with repeats", {{0, 0}, {20, 20}, {20, 20}, {40, 0}, {60, 20}, {80, 0}}, 12},
                       PathCase{"thin curve", {{0, 0}, {5, 1}, {9, 3}, {12, 6}, {14, 10}, {15, 15}}, 1.5f},
                       PathCase{"one spot", {{30, 30}, {30, 30}}, 14}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param_info) {
+      std::string name = param_info.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

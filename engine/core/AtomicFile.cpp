@@ -1,14 +1,18 @@
-// POSIX atomic replace: write a temporary file, fsync it, rename it over the target, fsync the folder.
-#include "engine/store/AtomicFile.h"
+// POSIX atomic replace: write a uniquely named temporary file, fsync it, rename it over the target, fsync the
+// folder; and the writers' lock.
+#include "engine/core/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qb {
 
 namespace {
+
+constexpr std::string_view kTempInfix = ".tmp-";
 
 std::string Describe(const char* what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
@@ -26,12 +30,44 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+std::filesystem::path LockPath(const std::filesystem::path& path) {
+  std::filesystem::path lock = path;
+  lock += ".lock";
+  return lock;
+}
+
 } // namespace
 
-std::filesystem::path AtomicTempPath(const std::filesystem::path& path) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  return temp;
+WriteLock::WriteLock(const std::filesystem::path& path, bool wait) {
+  fd_ = ::open(LockPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) return;
+  int result;
+  do {
+    result = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+WriteLock::~WriteLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool IsAtomicTempFileOf(const std::filesystem::path& path, const std::filesystem::path& name) {
+  const std::string prefix = path.filename().string() + std::string(kTempInfix);
+  const std::string candidate = name.filename().string();
+  return candidate.size() == prefix.size() + 6 && candidate.compare(0, prefix.size(), prefix) == 0;
+}
+
+void RemoveLeftoverTempFiles(const std::filesystem::path& path) {
+  const WriteLock lock(path, false);
+  if (!lock.held()) return; // a writer is at work; its file is not left over
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (IsAtomicTempFileOf(path, entry.path())) std::filesystem::remove(entry.path(), ec);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error,
@@ -43,8 +79,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     return false;
   };
-  const std::filesystem::path temp = AtomicTempPath(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::string temp = path.string() + std::string(kTempInfix) + "XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = Describe("cannot create", temp);
     return false;

@@ -1,0 +1,35 @@
+#include "online/Statics.h"
+
+#include "online/TcbData.h"
+#include "online/TcbUtil.h"
+#include "shell/Statics.h"
+
+namespace qb {
+
+void ResetOnlineStatics() {
+  ResetShellStatics();
+  TcbData::MaxBlackCount = 200;
+  TcbData::UserInfo.reset();
+  TcbData::AccessToken.clear();
+  TcbData::RefreshToken.clear();
+  TcbData::LoginTicket.clear();
+  TcbData::AuthType.reset();
+  TcbData::GSToken.clear();
+  TcbData::fakeZeltId = "dev-0001";
+  TcbData::TotalHotMark = 5000;
+  TcbData::WeekHotMark = 500;
+  TcbData::NewMark = 604800000;
+  TcbData::BeginTimeStamp = 0;
+  TcbData::myPlayerData = {};
+  TcbData::CustomDataConfig = {};
+  TcbData::OnDataSync.DisconnectAll();
+  TcbUtil::App.reset();
+  TcbUtil::initNameQueue = nullptr;
+  TcbUtil::decodeDict.clear();
+  TcbUtil::decodeSB.clear();
+  TcbUtil::oldPhrase = 0;
+  TcbUtil::s2cStream.clear();
+  TcbUtil::s2cReader = {};
+}
+
+} // namespace qb

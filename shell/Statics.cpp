@@ -1,0 +1,9 @@
+#include "shell/Statics.h"
+
+#include "shell/DrawGameSettings.h"
+
+namespace qb {
+
+void ResetShellStatics() { DrawGameSettings::instance.reset(); }
+
+} // namespace qb

@@ -108,7 +108,7 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
     AppendFan(center, from, to, angle, steps(outer(h), angle), inner(h), outer(h), color, mesh);
   };
 
-  mesh.vertices.reserve(mesh.vertices.size() + n * (feather_ > 0 ? 20 : 12));
+  mesh.vertices.reserve(mesh.vertices.size() + n * (feather_ > 0 ? 22 : 10));
   mesh.indices.reserve(mesh.indices.size() + n * (feather_ > 0 ? 36 : 18));
 
   std::size_t previous = 0;
@@ -140,23 +140,17 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
       }
     }
     const float ia = inner(ha), ib = inner(hb);
-    // The two halves of the quad meet along the centre line and overlap by a fraction of the feather there, so a
-    // pixel centre lying exactly on the centre line belongs to a half (rasterisers that snap to pixels may give an
-    // edge's own pixel centres to neither triangle along it).
-    const float overlap = std::min({ia, ib, feather_ * 0.25f});
     const int base = static_cast<int>(mesh.vertices.size());
     mesh.vertices.push_back({a + normal * ia, ca, {}});
     mesh.vertices.push_back({b + normal * ib, cb, {}});
     mesh.vertices.push_back({b - normal * ib, cb, {}});
     mesh.vertices.push_back({a - normal * ia, ca, {}});
-    mesh.vertices.push_back({a - normal * overlap, ca, {}});
-    mesh.vertices.push_back({b - normal * overlap, cb, {}});
-    mesh.vertices.push_back({a + normal * overlap, ca, {}});
-    mesh.vertices.push_back({b + normal * overlap, cb, {}});
+    mesh.vertices.push_back({a, ca, {}});
+    mesh.vertices.push_back({b, cb, {}});
     // Split along the centre line: the fans meet the quad at the centre points, and a vertex in the middle of
     // a neighbour's edge (a T-junction) leaves a seam of unlit pixels on rasterisers that snap to pixels.
-    mesh.indices.insert(mesh.indices.end(), {base + 4, base, base + 1, base + 4, base + 1, base + 5, base + 6,
-                                             base + 7, base + 2, base + 6, base + 2, base + 3});
+    mesh.indices.insert(mesh.indices.end(), {base + 4, base, base + 1, base + 4, base + 1, base + 5, base + 4,
+                                             base + 5, base + 2, base + 4, base + 2, base + 3});
     if (feather_ > 0) {
       const float oa = outer(ha), ob = outer(hb);
       const Rgba8 clearA{ca.r, ca.g, ca.b, 0};
@@ -165,8 +159,19 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
       mesh.vertices.push_back({b + normal * ob, clearB, {}});
       mesh.vertices.push_back({b - normal * ob, clearB, {}});
       mesh.vertices.push_back({a - normal * oa, clearA, {}});
-      mesh.indices.insert(mesh.indices.end(), {base, base + 8, base + 9, base, base + 9, base + 1, base + 3, base + 2,
-                                               base + 10, base + 3, base + 10, base + 11});
+      mesh.indices.insert(mesh.indices.end(), {base, base + 6, base + 7, base, base + 7, base + 1, base + 3, base + 2,
+                                               base + 8, base + 3, base + 8, base + 9});
+      // A thin strip over the centre line: such rasterisers also give a pixel whose centre lies exactly on the
+      // edge the two halves share to neither; inside the strip it is no edge. Overlap is invisible (opaque).
+      const float strip = std::min({ia, ib, feather_ * 0.25f});
+      if (strip > 0) {
+        const int s0 = static_cast<int>(mesh.vertices.size());
+        mesh.vertices.push_back({a + normal * strip, ca, {}});
+        mesh.vertices.push_back({b + normal * strip, cb, {}});
+        mesh.vertices.push_back({b - normal * strip, cb, {}});
+        mesh.vertices.push_back({a - normal * strip, ca, {}});
+        mesh.indices.insert(mesh.indices.end(), {s0, s0 + 1, s0 + 2, s0, s0 + 2, s0 + 3});
+      }
     }
     previous = i;
     previousDirection = u;

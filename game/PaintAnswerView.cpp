@@ -42,9 +42,15 @@ std::string PaintAnswerView::FromUserCaption(eConfirmState state, const std::str
   }
 }
 
-void PaintAnswerView::Awake() {
-  if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
-    rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
+void PaintAnswerView::Awake() { MakeSurePictureExists(); }
+
+// The panel wakes when it first fades in, which is after the first picture has been replayed, so Show makes the
+// picture's texture too.
+void PaintAnswerView::MakeSurePictureExists() {
+  if (!rt)
+    if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
+      rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
+  if (ui::RawImage* image = picture.Get()) image->texture = rt;
 }
 
 Routine PaintAnswerView::Show(int round, std::string fromUser, std::string dictName, std::vector<std::string> graphJson,
@@ -59,7 +65,7 @@ Routine PaintAnswerView::Show(int round, std::string fromUser, std::string dictN
   totalDuration = duration;
   DisposeCacheData();
   RefreshTimer();
-  if (ui::RawImage* image = picture.Get()) image->texture = rt;
+  MakeSurePictureExists();
   PaintView* view = paintView;
   if (view && rt) {
     // A chunk that does not decode spoils the whole drawing: the fallback picture stands in for it.

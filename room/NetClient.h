@@ -101,6 +101,9 @@ private:
   std::vector<std::uint8_t> Build(MsgId msgId, const std::vector<std::uint8_t>& bytes) const;
 
   std::unique_ptr<SocketClient> ownedSocket_;
+  // This connection's connect event has been handled (its approval queued, its heartbeat clocks started): only
+  // then do the heartbeat and the writes run. Cleared whenever a connection is started.
+  bool connectHandled_ = false;
   std::optional<ReconnectRoutine> checkReconnect;
   std::vector<Connection> hooks_;
 };

@@ -9,7 +9,7 @@
 #include "game/ChatView.h"
 #include "game/UIViewTransitionManager.h"
 #include "room/GetCurrentStage.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
 #include "room/UserSharedBooleanMask.h"

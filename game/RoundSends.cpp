@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/routine/Routine.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "room/NetworkManager.h"
 #include "room/UserSharedBooleanMask.h"
 

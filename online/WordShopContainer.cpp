@@ -10,6 +10,7 @@ void WordShopContainer::AddMoreDict(const std::vector<UploadWordDictInfo>& dicts
     QueryDicts[d.TypeName][d.DictName] = d;
     QueryDicts[DefaltAllKey][d.DictName] = d;
   }
+  AddMoreDictWithoutWords(dicts);
 }
 
 void WordShopContainer::AddMoreDictWithoutWords(const std::vector<UploadWordDictInfo>& dicts) {
@@ -17,7 +18,9 @@ void WordShopContainer::AddMoreDictWithoutWords(const std::vector<UploadWordDict
     d.Words.reset();
     for (const std::string* key : {static_cast<const std::string*>(&d.TypeName), &DefaltAllKey}) {
       std::vector<UploadWordDictInfo>& list = QueryDictsWithoutWords_V2[*key];
-      auto same = std::find_if(list.begin(), list.end(), [&](const UploadWordDictInfo& e) { return e.DictName == d.DictName; });
+      auto same = std::find_if(list.begin(), list.end(), [&](const UploadWordDictInfo& e) {
+        return e.DictName == d.DictName && e.TypeName == d.TypeName;
+      });
       if (same != list.end()) *same = d;
       else list.push_back(d);
     }

@@ -18,16 +18,17 @@ public:
 
   // Shared dictionaries with their words: category -> name -> dictionary.
   static inline std::map<std::string, std::map<std::string, UploadWordDictInfo>> QueryDicts;
-  // Shared dictionaries for listing, words dropped: category -> dictionaries in arrival order, one per name.
+  // Shared dictionaries for listing, words dropped: category -> dictionaries in arrival order.
   static inline std::map<std::string, std::vector<UploadWordDictInfo>> QueryDictsWithoutWords_V2;
   static inline std::vector<UploadWordDictInfo> MyUploadedDicts;
   static inline std::map<std::string, std::int32_t> PassExtraStatus; // name -> 1 while an update waits for review
   static inline bool SyncUploadFlag = false;
 
-  // Files each dictionary under its category and under "全部", replacing an entry of the same name.
+  // Files each dictionary under its category and under "全部", replacing an entry of the same name, and lists it
+  // as AddMoreDictWithoutWords does.
   static void AddMoreDict(const std::vector<UploadWordDictInfo>& dicts);
-  // Files each dictionary, without its words, under its category and under "全部"; a name already listed there
-  // is replaced in place.
+  // Lists each dictionary, without its words, under its category and under "全部"; an entry of the same name and
+  // category is replaced in place.
   static void AddMoreDictWithoutWords(const std::vector<UploadWordDictInfo>& dicts);
   static void Clear();
 };

@@ -1,6 +1,8 @@
 // Cuts a room-server byte stream into messages: [int32 LE length N][uint32 LE id][N payload bytes] per frame.
 #pragma once
 
+#include "room/wire/FrameBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +15,9 @@ class FrameCutter {
 public:
   static constexpr std::int32_t DATA_LEN = 4;
   static constexpr std::int32_t MSGID_LEN = 4;
-  static constexpr std::int32_t MAX_BUFFER_SIZE = 65535;
+  static constexpr std::int32_t MAX_BUFFER_SIZE = static_cast<std::int32_t>(kFrameBufferSize);
   // A received frame must fit whole in the buffer.
-  static constexpr std::int32_t MaxReceivedPayload = MAX_BUFFER_SIZE - DATA_LEN - MSGID_LEN;
+  static constexpr std::int32_t MaxReceivedPayload = static_cast<std::int32_t>(kMaxPayloadToClient);
 
   enum class Result { Ok, FramingError };
 
@@ -39,17 +41,6 @@ private:
   std::unique_ptr<std::uint8_t[]> _recvBuffer;
   std::int32_t _nRecvBufferSize = 0;
 };
-
-inline std::int32_t ReadInt32Le(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void WriteUInt32Le(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 template <class Deliver> FrameCutter::Result FrameCutter::Cut(std::size_t received, Deliver&& deliver) {
   _nRecvBufferSize += static_cast<std::int32_t>(received);

@@ -2,6 +2,8 @@
 // with its 4-byte little-endian payload length.
 #pragma once
 
+#include "room/wire/FrameBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,9 +16,9 @@ using RawMessage = std::vector<std::uint8_t>;
 
 class FramePacker {
 public:
-  static constexpr std::size_t MAX_BUFFER_SIZE = 65535;
+  static constexpr std::size_t MAX_BUFFER_SIZE = kFrameBufferSize;
   // One write is at most MAX_BUFFER_SIZE - 1 bytes, so a frame of 8 + N bytes carries at most this payload.
-  static constexpr std::size_t MaxSentPayload = MAX_BUFFER_SIZE - 1 - 8;
+  static constexpr std::size_t MaxSentPayload = kMaxPayloadToServer;
   // The largest message (id and payload) that can ever be written.
   static constexpr std::size_t MaxSentMessage = MaxSentPayload + 4;
 

@@ -22,10 +22,10 @@ namespace qb {
 namespace {
 
 // Reads the message's record; a failure names the message and the key that failed.
-template <class T> bool Read(std::string_view name, std::string_view text, T& out) {
+template <class T> bool Read(MsgId id, std::string_view text, T& out) {
   std::string error;
   if (json::FromText(text, out, error)) return true;
-  NetUtil::LogError(fmt::format("{} 无法解析: {}", name, error));
+  NetUtil::LogError(fmt::format("{} 无法解析: {}", MsgIdText(id), error));
   return false;
 }
 
@@ -46,7 +46,7 @@ constexpr std::string_view kRemovedNotice = "房间已销毁，您被移出了�
 
 void OnCommonNotice(NetClient&, std::string_view text) {
   S2CCommonNotice notice;
-  if (!Read("S2C_CommonNotice", text, notice)) return;
+  if (!Read(MsgId::S2C_CommonNotice, text, notice)) return;
   SimpleAlertView::Show(2, notice.Message, false);
   if (notice.Message != kRemovedNotice) return;
   auto room = CurrentRoom();
@@ -57,7 +57,7 @@ void OnCommonNotice(NetClient&, std::string_view text) {
 
 void OnJoinRoom(NetClient& client, std::string_view text) {
   S2COnJoin join;
-  if (!Read("S2C_JoinRoom", text, join)) return;
+  if (!Read(MsgId::S2C_JoinRoom, text, join)) return;
   auto holder = std::make_shared<RoomV3>(join.RoomInfo);
   NetworkManager::roomV3 = holder;
   NetworkManager::TriggerOnJoinRoomV3({holder->RoomInfo, join.JoinPlayerId});
@@ -80,7 +80,7 @@ void OnOtherPlayerJoinRoom(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnPlayerJoin join;
-  if (!Read("S2C_OtherPlayerJoinRoom", text, join)) return;
+  if (!Read(MsgId::S2C_OtherPlayerJoinRoom, text, join)) return;
   room->ChangeRoomInfo(join.RoomInfo);
   NetworkManager::TriggerOnJoinRoomV3({room->RoomInfo, join.JoinPlayerId});
 }
@@ -89,7 +89,7 @@ void OnLeaveRoom(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnLeaveRoom leave;
-  if (!Read("S2C_OnLeaveRoom", text, leave)) return;
+  if (!Read(MsgId::S2C_OnLeaveRoom, text, leave)) return;
   NetworkManager::LeaveRoomV3();
   room->ChangeRoomInfo(leave.RoomInfo); // the holder just left
   NetworkManager::TriggerOnLeaveRoomV3({room->RoomInfo, leave.LeavePlayerId});
@@ -99,7 +99,7 @@ void OnOtherPlayerLeaveRoom(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnOtherPlayerLeaveRoom leave;
-  if (!Read("S2C_OtherPlayerLeaveRoom", text, leave)) return;
+  if (!Read(MsgId::S2C_OtherPlayerLeaveRoom, text, leave)) return;
   room->ChangeRoomInfo(leave.RoomInfo);
   NetworkManager::TriggerOnLeaveRoomV3({room->RoomInfo, leave.LeavePlayerId});
 }
@@ -108,7 +108,7 @@ void OnRemovePlayer(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnRemovePlayer removal;
-  if (!Read("S2C_RemovePlayer", text, removal)) return;
+  if (!Read(MsgId::S2C_RemovePlayer, text, removal)) return;
   // The holder is kept before a teardown, so that the event still carries the room the player was removed from.
   if (NetworkManager::IsMeV3(removal.RemovePlayerId)) NetworkManager::LeaveRoomV3();
   room->ChangeRoomInfo(removal.RoomInfo);
@@ -119,7 +119,7 @@ void OnDismissRoom(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnDismissRoom dismissal;
-  if (!Read("S2C_OnDismissRoom", text, dismissal)) return;
+  if (!Read(MsgId::S2C_OnDismissRoom, text, dismissal)) return;
   NetworkManager::LeaveRoomV3();
   room->ChangeRoomInfo(dismissal.RoomInfo);
   NetworkManager::TriggerOnDismissRoomV3({room->RoomInfo});
@@ -129,7 +129,7 @@ void OnChangeRoom(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnRoomChanged change;
-  if (!Read("S2C_OnChangeRoom", text, change)) return;
+  if (!Read(MsgId::S2C_OnChangeRoom, text, change)) return;
   room->ChangeRoomInfo(change.RoomInfo);
   NetworkManager::TriggerOnChangeRoomV3({room->RoomInfo});
 }
@@ -138,7 +138,7 @@ void OnChangePlayerNetState(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2CPlayerNetStateChanged change;
-  if (!Read("S2C_OnChangePlayerNetState", text, change)) return;
+  if (!Read(MsgId::S2C_OnChangePlayerNetState, text, change)) return;
   const std::int32_t state = change.NetState == 0 ? 0 : 1;
   ForPlayers(*room, change.PlayerId, [&](RoomPlayerRecord& p) {
     p.commonNetworkState = state;
@@ -151,7 +151,7 @@ void OnChangeCustomPlayerStatus(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnChangeCustomPlayerStatus change;
-  if (!Read("S2C_OnChangeCustomPlayerStatus", text, change)) return;
+  if (!Read(MsgId::S2C_OnChangeCustomPlayerStatus, text, change)) return;
   ForPlayers(*room, change.ChangePlayerId, [&](RoomPlayerRecord& p) { p.customPlayerStatus = change.CustomPlayerStatus; });
   NetworkManager::TriggerOnCustomPlayerStatusChangedV3({change.ChangePlayerId, change.CustomPlayerStatus});
 }
@@ -160,7 +160,7 @@ void OnChangePlayerProfile(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COnChangePlayerProfile change;
-  if (!Read("S2C_OnChangePlayerProfile", text, change)) return;
+  if (!Read(MsgId::S2C_OnChangePlayerProfile, text, change)) return;
   ForPlayers(*room, change.ChangePlayerId, [&](RoomPlayerRecord& p) { p.customProfile = change.CustomProfile; });
   NetworkManager::TriggerOnPlayerProfileChangedV3({change.ChangePlayerId, change.CustomProfile});
 }
@@ -169,7 +169,7 @@ void OnOtherPlayerChat(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COtherPlayerChat chat;
-  if (!Read("S2C_OtherPlayerChat", text, chat)) return;
+  if (!Read(MsgId::S2C_OtherPlayerChat, text, chat)) return;
   PlayerMessageJson message;
   message.type = PlayerMessageJson::MessageType::Chat;
   message.chatMessage = chat.ChatMsg;
@@ -180,7 +180,7 @@ void OnOtherPlayerSyncTimer(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
   if (!room) return;
   S2COtherPlayerSyncTimer timer;
-  if (!Read("S2C_OtherPlayerSyncTimer", text, timer)) return;
+  if (!Read(MsgId::S2C_OtherPlayerSyncTimer, text, timer)) return;
   PlayerMessageJson message;
   message.type = PlayerMessageJson::MessageType::OwnerTimer;
   message.ownerTimer = timer.OwnerTimer;
@@ -199,7 +199,7 @@ void OnSyncReady(NetClient&, std::string_view) {}
 
 void OnChatForbidden(NetClient&, std::string_view text) {
   S2CChatForbidden ban;
-  if (!Read("S2C_ChatForbidden", text, ban)) return;
+  if (!Read(MsgId::S2C_ChatForbidden, text, ban)) return;
   TcbData::myPlayerData.ChatForbidden = ban.Duration;
   const std::int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(Engine::Current().UtcNow().time_since_epoch()).count();
@@ -211,34 +211,37 @@ void OnChatForbidden(NetClient&, std::string_view text) {
   if (GameStateController::instance) GameStateController::instance->AddSystemMessageToChatView(message);
 }
 
+constexpr MsgHandlerV3 Row(MsgId id, void (*handle)(NetClient&, std::string_view)) {
+  return {id, MsgIdText(id), handle};
+}
+
 constexpr std::array kHandlers = {
-    MsgHandlerV3{MsgId::S2C_HB, "S2C_HB", OnHeartbeat},
-    MsgHandlerV3{MsgId::S2C_CommonNotice, "S2C_CommonNotice", OnCommonNotice},
-    MsgHandlerV3{MsgId::S2C_JoinRoom, "S2C_JoinRoom", OnJoinRoom},
-    MsgHandlerV3{MsgId::S2C_OtherPlayerJoinRoom, "S2C_OtherPlayerJoinRoom", OnOtherPlayerJoinRoom},
-    MsgHandlerV3{MsgId::S2C_OnLeaveRoom, "S2C_OnLeaveRoom", OnLeaveRoom},
-    MsgHandlerV3{MsgId::S2C_OtherPlayerLeaveRoom, "S2C_OtherPlayerLeaveRoom", OnOtherPlayerLeaveRoom},
-    MsgHandlerV3{MsgId::S2C_RemovePlayer, "S2C_RemovePlayer", OnRemovePlayer},
-    MsgHandlerV3{MsgId::S2C_OnDismissRoom, "S2C_OnDismissRoom", OnDismissRoom},
-    MsgHandlerV3{MsgId::S2C_OnChangeRoom, "S2C_OnChangeRoom", OnChangeRoom},
-    MsgHandlerV3{MsgId::S2C_OnChangePlayerNetState, "S2C_OnChangePlayerNetState", OnChangePlayerNetState},
-    MsgHandlerV3{MsgId::S2C_OnChangeCustomPlayerStatus, "S2C_OnChangeCustomPlayerStatus", OnChangeCustomPlayerStatus},
-    MsgHandlerV3{MsgId::S2C_OnChangePlayerProfile, "S2C_OnChangePlayerProfile", OnChangePlayerProfile},
-    MsgHandlerV3{MsgId::S2C_OtherPlayerChat, "S2C_OtherPlayerChat", OnOtherPlayerChat},
-    MsgHandlerV3{MsgId::S2C_OtherPlayerSyncTimer, "S2C_OtherPlayerSyncTimer", OnOtherPlayerSyncTimer},
-    MsgHandlerV3{MsgId::S2C_GameMsg, "S2C_GameMsg", OnGameMsg},
-    MsgHandlerV3{MsgId::S2C_SyncReady, "S2C_SyncReady", OnSyncReady},
-    MsgHandlerV3{MsgId::S2C_ChatForbidden, "S2C_ChatForbidden", OnChatForbidden},
+    Row(MsgId::S2C_HB, OnHeartbeat),
+    Row(MsgId::S2C_CommonNotice, OnCommonNotice),
+    Row(MsgId::S2C_JoinRoom, OnJoinRoom),
+    Row(MsgId::S2C_OtherPlayerJoinRoom, OnOtherPlayerJoinRoom),
+    Row(MsgId::S2C_OnLeaveRoom, OnLeaveRoom),
+    Row(MsgId::S2C_OtherPlayerLeaveRoom, OnOtherPlayerLeaveRoom),
+    Row(MsgId::S2C_RemovePlayer, OnRemovePlayer),
+    Row(MsgId::S2C_OnDismissRoom, OnDismissRoom),
+    Row(MsgId::S2C_OnChangeRoom, OnChangeRoom),
+    Row(MsgId::S2C_OnChangePlayerNetState, OnChangePlayerNetState),
+    Row(MsgId::S2C_OnChangeCustomPlayerStatus, OnChangeCustomPlayerStatus),
+    Row(MsgId::S2C_OnChangePlayerProfile, OnChangePlayerProfile),
+    Row(MsgId::S2C_OtherPlayerChat, OnOtherPlayerChat),
+    Row(MsgId::S2C_OtherPlayerSyncTimer, OnOtherPlayerSyncTimer),
+    Row(MsgId::S2C_GameMsg, OnGameMsg),
+    Row(MsgId::S2C_SyncReady, OnSyncReady),
+    Row(MsgId::S2C_ChatForbidden, OnChatForbidden),
 };
 
-// Two handlers for one id would leave one of them dead: refused when the table is built.
-constexpr bool IdsUnique() {
-  for (std::size_t i = 0; i < kHandlers.size(); ++i)
-    for (std::size_t j = i + 1; j < kHandlers.size(); ++j)
-      if (kHandlers[i].id == kHandlers[j].id) return false;
-  return true;
+constexpr auto HandledIds() {
+  std::array<MsgId, kHandlers.size()> ids{};
+  for (std::size_t i = 0; i < kHandlers.size(); ++i) ids[i] = kHandlers[i].id;
+  return ids;
 }
-static_assert(IdsUnique(), "错误!! a message id has more than one handler");
+// Every server-to-client message has exactly one handler: refused when the table is built.
+static_assert(CoversDirection(HandledIds(), false), "错误!! a server message has no handler, or more than one");
 
 } // namespace
 

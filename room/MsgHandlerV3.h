@@ -1,7 +1,7 @@
 // The room-server client's message handlers: one {id, name, handler} row per server-to-client message.
 #pragma once
 
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 
 #include <array>
 #include <cstddef>

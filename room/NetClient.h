@@ -8,7 +8,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Signal.h"
 #include "room/IC2SMsg.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "room/SocketClient.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "room/IC2SMsg.h"
 #include "room/JoinRoomEvent.h"
 #include "room/LeaveRoomEvent.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "room/PlayerCustomStatusEvent.h"
 #include "room/PlayerMessageEvent.h"
 #include "room/PlayerMessageJson.h"

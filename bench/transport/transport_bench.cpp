@@ -3,7 +3,7 @@
 #include "devserver/room/RoomServer.h"
 #include "room/FrameCutter.h"
 #include "room/FramePacker.h"
-#include "room/MsgId.h"
+#include "room/wire/MsgId.h"
 #include "tests/room/RoomTestPeer.h"
 
 #include <benchmark/benchmark.h>

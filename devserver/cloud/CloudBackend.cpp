@@ -13,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace qb::devserver {
 
@@ -32,18 +33,6 @@ constexpr char kCustomDataConfig[] =
 
 std::int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-void Reply(httplib::Response& res, int status, const json::Json& body) {
-  res.status = status;
-  res.set_content(json::Dump(body), "application/json");
-}
-
-void Refuse(httplib::Response& res, int status, const char* code, const char* message) {
-  json::Json body = json::Json::object();
-  body["code"] = code;
-  body["message"] = message;
-  Reply(res, status, body);
 }
 
 // A string member of the request's JSON object body, or empty.
@@ -71,28 +60,44 @@ json::Json ParseStored(const std::string& text) {
 
 } // namespace
 
-struct CloudBackend::State {
+void ReplyJson(httplib::Response& res, int status, const json::Json& body) {
+  res.status = status;
+  res.set_content(json::Dump(body), "application/json");
+}
+
+void ReplyError(httplib::Response& res, int status, std::string_view code, std::string_view message) {
+  json::Json body = json::Json::object();
+  body["code"] = code;
+  body["message"] = message;
+  ReplyJson(res, status, body);
+}
+
+struct CloudBackend::State final : CloudRouteContext {
   CloudBackendOptions options;
   std::unique_ptr<PlayerStore> store;
   httplib::Server server;
   std::thread thread;
   int port = 0;
   std::map<std::string, CloudFunction> functions;
+  std::vector<CloudRouteModule> modules;
 
-  // The signed-in store user of a request, or empty after refusing it.
-  std::string SignedIn(const httplib::Request& req, httplib::Response& res) {
+  httplib::Server& Server() override { return server; }
+  PlayerStore& Store() override { return *store; }
+  const CloudBackendOptions& Options() const override { return options; }
+
+  std::string SignedIn(const httplib::Request& req, httplib::Response& res) override {
     const std::string token = BearerToken(req);
     if (token.empty()) {
-      Refuse(res, 401, "UNAUTHENTICATED", "no access token");
+      ReplyError(res, 401, "UNAUTHENTICATED", "no access token");
       return {};
     }
     const auto session = store->SessionByAccess(HashSecret(token));
     if (!session) {
-      Refuse(res, 401, "UNAUTHENTICATED", "unknown access token");
+      ReplyError(res, 401, "UNAUTHENTICATED", "unknown access token");
       return {};
     }
     if (session->accessExpiresAt <= UnixNow()) {
-      Refuse(res, 401, "TOKEN_EXPIRED", "the access token has expired");
+      ReplyError(res, 401, "TOKEN_EXPIRED", "the access token has expired");
       return {};
     }
     return session->zeltId;
@@ -115,7 +120,7 @@ struct CloudBackend::State {
     server.set_payload_max_length(kMaxBody);
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (req.path.rfind("/cloud/", 0) == 0 && req.get_header_value("X-Cloud-Env") != options.envId) {
-        Refuse(res, 400, "INVALID_ENV", "unknown environment");
+        ReplyError(res, 400, "INVALID_ENV", "unknown environment");
         return httplib::Server::HandlerResponse::Handled;
       }
       return httplib::Server::HandlerResponse::Unhandled;
@@ -128,30 +133,49 @@ struct CloudBackend::State {
         what = e.what();
       } catch (...) {
       }
-      log::Error("cloud backend: request failed: {}", what);
-      Refuse(res, 500, "INTERNAL", "internal error");
+      log::Error("cloud backend: request failed: {}", log::Escaped(what));
+      ReplyError(res, 500, "INTERNAL", "internal error");
     });
+    // Every error answer has the wire's error shape, the server's own ones (no such route, too large) included.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+      if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      switch (res.status) {
+      case 404: ReplyError(res, 404, "NOT_FOUND", "no such route"); break;
+      case 413: ReplyError(res, 413, "PAYLOAD_TOO_LARGE", "the request body is too large"); break;
+      case 400: ReplyError(res, 400, "INVALID_ARGUMENT", "malformed request"); break;
+      default: ReplyError(res, res.status, "INTERNAL", "the request failed"); break;
+      }
+      return httplib::Server::HandlerResponse::Handled;
+    }));
+    AuthRoutes();
+    FunctionRoutes();
+    if (options.devHooks) DevHookRoutes();
+    for (const CloudRouteModule& module : modules) module(*this);
+  }
+
+  // Sign-in with a ticket, token refresh and the signed-in user.
+  void AuthRoutes() {
 
     server.Post("/cloud/v1/auth/ticket", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string ticket = BodyText(req, "ticket");
       const auto owner = ticket.empty() ? std::nullopt : store->TicketOwner(HashSecret(ticket), UnixNow());
       if (!owner) {
-        Refuse(res, 401, "INVALID_TICKET", "the ticket is unknown or has expired");
+        ReplyError(res, 401, "INVALID_TICKET", "the ticket is unknown or has expired");
         return;
       }
       store->LoadOrCreate(*owner);
-      log::Info("cloud backend: {} signed in", *owner);
-      Reply(res, 200, NewSession(*owner));
+      log::Info("cloud backend: {} signed in", log::Escaped(*owner));
+      ReplyJson(res, 200, NewSession(*owner));
     });
 
     server.Post("/cloud/v1/auth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string refresh = BodyText(req, "refreshToken");
       const auto session = refresh.empty() ? std::nullopt : store->TakeSessionByRefresh(HashSecret(refresh));
       if (!session || session->refreshExpiresAt <= UnixNow()) {
-        Refuse(res, 401, "INVALID_REFRESH_TOKEN", "the refresh token is unknown or has expired");
+        ReplyError(res, 401, "INVALID_REFRESH_TOKEN", "the refresh token is unknown or has expired");
         return;
       }
-      Reply(res, 200, NewSession(session->zeltId));
+      ReplyJson(res, 200, NewSession(session->zeltId));
     });
 
     server.Get("/cloud/v1/user", [this](const httplib::Request& req, httplib::Response& res) {
@@ -159,47 +183,51 @@ struct CloudBackend::State {
       if (zeltId.empty()) return;
       const auto player = store->Find(zeltId);
       if (!player) {
-        Refuse(res, 401, "UNAUTHENTICATED", "no such user");
+        ReplyError(res, 401, "UNAUTHENTICATED", "no such user");
         return;
       }
       json::Json body = json::Json::object();
       body["uuid"] = player->uuid;
       body["authType"] = "CUSTOM";
-      Reply(res, 200, body);
+      ReplyJson(res, 200, body);
     });
+  }
 
+  // The cloud functions, each called by name for the signed-in player.
+  void FunctionRoutes() {
     server.Post(R"(/cloud/v1/functions/([A-Za-z0-9_]{1,64}))",
                 [this](const httplib::Request& req, httplib::Response& res) {
                   const std::string zeltId = SignedIn(req, res);
                   if (zeltId.empty()) return;
                   const auto function = functions.find(req.matches[1].str());
                   if (function == functions.end()) {
-                    Refuse(res, 404, "FUNCTION_NOT_FOUND", "no such cloud function");
+                    ReplyError(res, 404, "FUNCTION_NOT_FOUND", "no such cloud function");
                     return;
                   }
                   try {
                     res.status = 200;
                     res.set_content(function->second(zeltId, req.body), "application/json");
                   } catch (const std::invalid_argument& e) {
-                    log::Warning("cloud backend: {} refused a call: {}", function->first, e.what());
-                    Refuse(res, 400, "INVALID_ARGUMENT", e.what());
+                    log::Warning("cloud backend: {} refused a call: {}", function->first, log::Escaped(e.what()));
+                    ReplyError(res, 400, "INVALID_ARGUMENT", e.what());
                   }
                 });
+  }
 
-    if (options.devHooks) {
-      server.Post("/dev/v1/ticket", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string zeltId = BodyText(req, "zeltId");
-        if (zeltId.empty() || zeltId.size() > 128) {
-          Refuse(res, 400, "INVALID_ARGUMENT", "zeltId missing or too long");
-          return;
-        }
-        const IssuedTicket issued = Issue(zeltId);
-        json::Json body = json::Json::object();
-        body["LoginTicket"] = issued.LoginTicket;
-        body["AToken"] = issued.AToken;
-        Reply(res, 200, body);
-      });
-    }
+  // Tickets for anyone who asks: local play and tests only.
+  void DevHookRoutes() {
+    server.Post("/dev/v1/ticket", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string zeltId = BodyText(req, "zeltId");
+      if (zeltId.empty() || zeltId.size() > 128) {
+        ReplyError(res, 400, "INVALID_ARGUMENT", "zeltId missing or too long");
+        return;
+      }
+      const IssuedTicket issued = Issue(zeltId);
+      json::Json body = json::Json::object();
+      body["LoginTicket"] = issued.LoginTicket;
+      body["AToken"] = issued.AToken;
+      ReplyJson(res, 200, body);
+    });
   }
 
   IssuedTicket Issue(std::string_view zeltId) {
@@ -283,14 +311,16 @@ IssuedTicket CloudBackend::IssueTicket(std::string_view zeltId) {
   return state_->Issue(zeltId);
 }
 
-bool CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {
-  if (!state_->store || playerId.empty() || roomToken.empty()) return false;
-  return state_->store->RoomTokenValid(playerId, HashSecret(roomToken), UnixNow());
+std::optional<std::string> CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {
+  if (!state_->store || playerId.empty() || roomToken.empty()) return std::nullopt;
+  return state_->store->RoomTokenOwner(playerId, HashSecret(roomToken), UnixNow());
 }
 
 void CloudBackend::RegisterFunction(std::string name, CloudFunction function) {
   state_->functions.insert_or_assign(std::move(name), std::move(function));
 }
+
+void CloudBackend::AddRoutes(CloudRouteModule module) { state_->modules.push_back(std::move(module)); }
 
 PlayerStore& CloudBackend::Store() {
   if (!state_->store) state_->store = std::make_unique<PlayerStore>(state_->options.dbPath);

@@ -4,11 +4,13 @@
 // server. Secrets are random, kept only as hashes, and never logged.
 #pragma once
 
+#include "devserver/cloud/CloudRoutes.h"
 #include "devserver/cloud/PlayerStore.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,11 +50,16 @@ public:
   // replacing the player's previous one) for the store user `zeltId`. Until the signed ticket endpoint exists this
   // is how tickets come to be: in process for tests, or over POST /dev/v1/ticket with --dev-hooks.
   IssuedTicket IssueTicket(std::string_view zeltId);
-  // Whether `roomToken` is the live room-server token issued to `playerId` (the store user id).
-  bool VerifyRoomToken(std::string_view playerId, std::string_view roomToken);
+  // The store user id of the token's owner when `roomToken` is the live room-server token of the player whose
+  // cloud user id (uuid) is `playerId`, as the room-server approval names them; nullopt otherwise. Throws on a
+  // store failure.
+  std::optional<std::string> VerifyRoomToken(std::string_view playerId, std::string_view roomToken);
 
   // Adds or replaces a cloud function. Call before Start.
   void RegisterFunction(std::string name, CloudFunction function);
+  // Adds a module's HTTP routes (CloudRoutes.h); they are registered at Start, after the built-in ones. Call
+  // before Start.
+  void AddRoutes(CloudRouteModule module);
   PlayerStore& Store();
 
 private:

@@ -1,68 +1,16 @@
-// SQLite access for the dev backend: a small prepared-statement helper and the queries.
+// The players' SQLite queries of the dev backend.
 #include "devserver/cloud/PlayerStore.h"
 
 #include "devserver/cloud/SecretToken.h"
-
-#include <sqlite3.h>
+#include "devserver/cloud/SqliteStatement.h"
 
 #include <chrono>
 #include <stdexcept>
-#include <variant>
 #include <vector>
 
 namespace qb::devserver {
 
 namespace {
-
-using Param = std::variant<std::int64_t, std::string_view>;
-
-class Statement {
-public:
-  Statement(sqlite3* db, const char* sql, std::initializer_list<Param> params) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Throw("prepare");
-    int index = 1;
-    for (const Param& p : params) {
-      const int rc = std::holds_alternative<std::int64_t>(p)
-                         ? sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(p))
-                         : sqlite3_bind_text(stmt_, index, std::get<std::string_view>(p).data(),
-                                             static_cast<int>(std::get<std::string_view>(p).size()), SQLITE_TRANSIENT);
-      if (rc != SQLITE_OK) Throw("bind");
-      ++index;
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // True while a row is available.
-  bool Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Throw("step");
-    return false;
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-  }
-
-private:
-  [[noreturn]] void Throw(const char* what) {
-    throw std::runtime_error(std::string("sqlite ") + what + ": " + sqlite3_errmsg(db_));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "unknown error";
-    sqlite3_free(error);
-    throw std::runtime_error("sqlite: " + message);
-  }
-}
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -212,11 +160,15 @@ void PlayerStore::PutRoomToken(std::string_view zeltId, std::string_view tokenHa
   upsert.Step();
 }
 
-bool PlayerStore::RoomTokenValid(std::string_view zeltId, std::string_view tokenHash, std::int64_t now) {
+std::optional<std::string> PlayerStore::RoomTokenOwner(std::string_view uuid, std::string_view tokenHash,
+                                                       std::int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement row(db_, "SELECT 1 FROM room_tokens WHERE zelt_id = ?1 AND token_hash = ?2 AND expires_at > ?3",
-                {zeltId, tokenHash, now});
-  return row.Step();
+  Statement row(db_,
+                "SELECT p.zelt_id FROM players p JOIN room_tokens t ON t.zelt_id = p.zelt_id "
+                "WHERE p.uuid = ?1 AND t.token_hash = ?2 AND t.expires_at > ?3",
+                {uuid, tokenHash, now});
+  if (!row.Step()) return std::nullopt;
+  return row.Text(0);
 }
 
 void PlayerStore::PutSession(std::string_view accessHash, std::string_view refreshHash, const StoredSession& s) {

@@ -58,7 +58,8 @@ public:
 
   // One room-server token per player: a new one replaces the old.
   void PutRoomToken(std::string_view zeltId, std::string_view tokenHash, std::int64_t expiresAt);
-  bool RoomTokenValid(std::string_view zeltId, std::string_view tokenHash, std::int64_t now);
+  // The store user id of the player whose cloud user id is `uuid`, when `tokenHash` is that player's live token.
+  std::optional<std::string> RoomTokenOwner(std::string_view uuid, std::string_view tokenHash, std::int64_t now);
 
   void PutSession(std::string_view accessHash, std::string_view refreshHash, const StoredSession& session);
   std::optional<StoredSession> SessionByAccess(std::string_view accessHash);

@@ -3,9 +3,15 @@
 // ordered players keyed by store user id, checks every approval through the backend's verifier, answers heartbeats,
 // carries out joins, leaves, kicks, dismissals and property changes (refusing the owner-only ones from others),
 // relays status flags, chat and the owner's timer, announces connection loss and return, and recognises
-// reconnects and rejoins. Game commands are recorded; game-state records are pushed through a test hook.
+// reconnects and rejoins. Game commands go to the installed game module (RoomGame.h).
+//
+// Inside: Connection (one socket, its framing and bounded write queue), RoomBook (rooms, seats, placement),
+// RoomService (accepting, approvals, the game host) and RoomMessages.cpp (one function per client message).
 #pragma once
 
+#include "devserver/room/RoomGame.h"
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,37 +22,35 @@
 
 namespace qb::devserver {
 
-// Decides whether an approval's player id and room-server token were issued by this backend.
-using ApprovalVerifier = std::function<bool(std::string_view playerId, std::string_view roomToken)>;
+// The store user id of the owner of `roomToken` when it is the live room-server token of the cloud user
+// `playerId`, else nullopt. May throw (a store error): the approval is then refused and the server keeps serving.
+using ApprovalVerifier =
+    std::function<std::optional<std::string>(std::string_view playerId, std::string_view roomToken)>;
+
+class RoomService;
 
 struct RoomServerOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 8999;
+  std::size_t maxQueuedBytes = 4u << 20;               // per connection; a peer that stops reading is closed past it
+  std::size_t maxUnapproved = 64;                      // connections still waiting for their approval
+  std::size_t maxRooms = 4096;                         // rooms and seat reservations, each
+  std::chrono::milliseconds approvalTimeout{10'000};   // from the connection to its approval
+  std::chrono::milliseconds idleTimeout{60'000};       // twice the client's heartbeat time-out
+  std::chrono::milliseconds tickInterval{100};         // of the game module's OnTick
+  std::function<std::int64_t()> clock;                 // ms since the Unix epoch; the system clock when empty
 };
 
 class RoomServer {
 public:
-  // A game command as it arrived (message 94).
+  // A game command as it arrived (message 94), kept while recording is on.
   struct GameCommand {
     std::string roomId;
     std::string playerId; // store user id of the sender
     std::string text;
   };
-  struct PlayerSnapshot {
-    std::string id;
-    std::string name;
-    std::uint64_t customPlayerStatus = 0;
-    std::string customProfile;
-    bool online = false;
-  };
-  struct RoomSnapshot {
-    std::string id;
-    std::string owner;
-    int maxPlayers = 0;
-    bool isPrivate = false;
-    std::string customProperties;
-    std::vector<PlayerSnapshot> players; // seat order
-  };
+  using PlayerSnapshot = devserver::PlayerSnapshot;
+  using RoomSnapshot = devserver::RoomSnapshot;
 
   RoomServer(RoomServerOptions options, ApprovalVerifier verifier);
   ~RoomServer(); // stops
@@ -57,17 +61,24 @@ public:
   void Stop();
   std::uint16_t Port() const; // the bound port (useful with port 0)
 
-  // Test and backend hooks; each runs on the server's thread and returns once done.
-  // Seats the player with this store user id in `roomId` at its next approval that names no room; the room is made
-  // (the player becoming its owner) when it does not exist yet. Used where a cloud function hands out a room.
+  // Extension points; each runs on the server's thread and returns once done.
+  void SetGame(std::shared_ptr<RoomGame> game);
+  void SetSeatingHook(SeatingHook hook);
+
+  // Backend and test hooks; each runs on the server's thread and returns once done.
+  // Seats the player with this store user id in `roomId` at its next approval (unless the player already holds a
+  // seat); the room is made, the player becoming its owner, when it does not exist yet.
   void ReserveSeat(const std::string& playerId, const std::string& roomId);
-  std::vector<GameCommand> GameCommands() const;
-  // Sends a game-state record (message 95) to every connected player of the room and keeps it as the room's
-  // current state, sent again to whoever asks for the current stage. False when the room is unknown or the
-  // record is too large for one frame.
+  // Sends a game-state record to the room's players and keeps it as its current state (RoomGameHost::PushGameState).
   bool PushGameState(const std::string& roomId, const std::string& json);
   std::optional<RoomSnapshot> FindRoom(const std::string& roomId) const;
   std::optional<RoomSnapshot> RoomOfPlayer(const std::string& playerId) const;
+  std::vector<RoomSnapshot> Rooms() const;
+  // Runs the game module's tick now (tests on a manual clock).
+  void Tick();
+  // Keeps the last `limit` game commands from now on (0 stops and forgets them).
+  void RecordGameCommands(std::size_t limit);
+  std::vector<GameCommand> GameCommands() const;
   // Sends one server-to-client message to the player's connection; false when the player has none.
   bool SendToPlayer(const std::string& playerId, std::uint32_t msgId, const std::string& payload);
   // Writes raw bytes to the player's connection, `pieces` giving the sizes of consecutive writes (the rest in a
@@ -83,8 +94,7 @@ public:
   std::size_t ConnectionCount() const;
 
 private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<RoomService> service_;
 };
 
 } // namespace qb::devserver

@@ -1,6 +1,8 @@
 // The process-wide log: a lock, the registered sinks and the stderr writer.
 #include "engine/core/Log.h"
 
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -45,6 +47,32 @@ void Write(LogLevel level, std::string_view message) {
                  static_cast<int>(message.size()), message.data());
   }
   for (LogSink* sink : state.sinks) sink->Write(level, message);
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&out](unsigned char byte) { out += fmt::format("\\x{:02x}", byte); };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) hex(byte);
+      else if (byte == '\\') out += "\\\\";
+      else out += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t length = utf8::DecodeSequence(text, i, cp);
+    const std::size_t n = length == 0 ? 1 : length;
+    if (length == 0 || cp <= 0x9F) {
+      for (std::size_t k = 0; k < n; ++k) hex(static_cast<unsigned char>(text[i + k]));
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
 }
 
 void AddSink(LogSink* sink) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +30,11 @@ void RemoveSink(LogSink* sink);
 void SetMinimumLevel(LogLevel level);
 // Whether the standard stderr sink writes; tests that capture the log may quiet it.
 void SetStderrEnabled(bool enabled);
+
+// `text` from outside (a peer's ids, names, paths) made safe for one log line: control characters (C0, DEL, C1),
+// bytes that are not UTF-8 and the backslash are written as \xNN (the backslash as \\), so that no value can
+// end a line, forge another or send a terminal escape. Other UTF-8 letters stay as they are.
+std::string Escaped(std::string_view text);
 
 template <class... Args> void Debug(fmt::format_string<Args...> format, Args&&... args) {
   Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));

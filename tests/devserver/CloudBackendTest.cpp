@@ -131,10 +131,12 @@ TEST_F(CloudBackendTest, AHeadlessClientSignsInAndLoadsItsRecord) {
   EXPECT_EQ(TcbData::GSToken, issued.AToken);
   EXPECT_EQ(TcbData::BeginTimeStamp % 1000, 0u);
 
-  EXPECT_TRUE(backend->VerifyRoomToken("u123", issued.AToken));
-  EXPECT_FALSE(backend->VerifyRoomToken("u124", issued.AToken));
-  EXPECT_FALSE(backend->VerifyRoomToken("u123", issued.LoginTicket));
-  EXPECT_FALSE(backend->VerifyRoomToken("u123", ""));
+  // The room server's check: the approval names the cloud user id, the answer is the token owner's store id.
+  const std::string& uuid = *TcbData::UserInfo->uuid;
+  EXPECT_EQ(backend->VerifyRoomToken(uuid, issued.AToken), "u123");
+  EXPECT_FALSE(backend->VerifyRoomToken("u123", issued.AToken)) << "the store id is not the cloud user id";
+  EXPECT_FALSE(backend->VerifyRoomToken(uuid, issued.LoginTicket));
+  EXPECT_FALSE(backend->VerifyRoomToken(uuid, ""));
 
   // Refresh: new tokens; the old refresh token is spent.
   const std::string oldRefresh = TcbData::RefreshToken;
@@ -196,7 +198,7 @@ TEST(PlayerStoreTest, KeepsPlayersAcrossReopeningAndOnlyHashesOfSecrets) {
     const IssuedTicket issued = backend.IssueTicket("玩家'); DROP TABLE players;--");
     uuid = backend.Store().LoadOrCreate("玩家'); DROP TABLE players;--").uuid;
     backend.Store().SetItemCount("玩家'); DROP TABLE players;--", 10000001, 2);
-    EXPECT_TRUE(backend.VerifyRoomToken("玩家'); DROP TABLE players;--", issued.AToken));
+    EXPECT_EQ(backend.VerifyRoomToken(uuid, issued.AToken), "玩家'); DROP TABLE players;--");
     // The file never holds a secret as it was handed out.
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);

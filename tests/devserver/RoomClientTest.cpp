@@ -17,10 +17,9 @@ using devserver::RoomServer;
 class RoomClientTest : public test::RoomClientFixture {
 protected:
   RoomClientTest()
-      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
-          return token == "token-" + std::string(playerId);
-        }) {
+      : server({"127.0.0.1", 0}, test::FakeVerifier) {
     server.Start();
+    server.RecordGameCommands(64);
   }
 
   bool InRoom() {

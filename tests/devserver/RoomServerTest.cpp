@@ -15,10 +15,9 @@ using test::RoomTestPeer;
 class RoomServerTest : public ::testing::Test {
 protected:
   RoomServerTest()
-      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
-          return token == "token-" + std::string(playerId);
-        }) {
+      : server({"127.0.0.1", 0}, test::FakeVerifier) {
     server.Start();
+    server.RecordGameCommands(64);
   }
 
   // Connects a peer and approves it as player `name` (cloud id "uuid-name", store id "zelt-name").

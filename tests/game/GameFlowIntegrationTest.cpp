@@ -4,6 +4,7 @@
 #include "game/GameScene.h"
 #include "room/NetClient.h"
 #include "tests/game/GameFlowFixture.h"
+#include "tests/room/RoomTestPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,9 @@ namespace {
 class GameFlowIntegration : public GameFlowFixture {
 protected:
   GameFlowIntegration()
-      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
-          return token == "token-" + std::string(playerId);
-        }) {
+      : server({"127.0.0.1", 0}, test::FakeVerifier) {
     server.Start();
+    server.RecordGameCommands(64);
     TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
     TcbData::GSToken = "token-uuid-me";
     UserInfo::userCustomName = "我";

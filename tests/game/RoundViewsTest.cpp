@@ -7,6 +7,7 @@
 #include "room/UserSharedBooleanMask.h"
 #include "shell/Constants.h"
 #include "tests/game/GameFlowFixture.h"
+#include "tests/room/RoomTestPeer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +20,9 @@ constexpr std::int64_t kStartMs = 1'800'000'000'000;
 class RoundViews : public GameFlowFixture {
 protected:
   RoundViews()
-      : server({"127.0.0.1", 0}, [](std::string_view playerId, std::string_view token) {
-          return token == "token-" + std::string(playerId);
-        }) {
+      : server({"127.0.0.1", 0}, test::FakeVerifier) {
     server.Start();
+    server.RecordGameCommands(256);
     TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
     TcbData::GSToken = "token-uuid-me";
     client = &driver->CreateObject("RoomClient").AddComponent<NetClient>();

@@ -228,7 +228,8 @@ TEST_F(TcbUtilCloudFunctionsTest, QueryCustomWordDictRepliesAndWordFlag) {
   EXPECT_EQ(json::Dump(LastArgument()), R"({"timeStamp":18446744073709551615,"withoutWords":0})");
   EXPECT_EQ(WordShopContainer::QueryDicts.at("动物").at("猫狗").Words, (std::vector<std::string>{"猫", "狗"}));
   EXPECT_TRUE(WordShopContainer::QueryDicts.at("全部").contains("杂"));
-  EXPECT_TRUE(WordShopContainer::QueryDictsWithoutWords_V2.empty());
+  EXPECT_EQ(WordShopContainer::QueryDictsWithoutWords_V2.at("全部").size(), 2u);
+  WordShopContainer::Clear();
 
   int calls = 0;
   cloud->ReplyWith("cl_queryCustomWordDict", std::string(R"({"suc":true,"UploadedDicts":)") + kDicts + "}");

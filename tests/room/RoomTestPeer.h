@@ -3,20 +3,29 @@
 #pragma once
 
 #include "platform/json/Json.h"
+#include "room/FrameCutter.h"
+#include "room/SocketClient.h"
+#include "room/wire/MsgId.h"
 
 #include <nlohmann/json.hpp>
-#include "room/FrameCutter.h"
-#include "room/MsgId.h"
-#include "room/SocketClient.h"
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace qb::test {
+
+// The room-token check of the tests' room servers: player "uuid-<name>" holds the token "token-uuid-<name>" and
+// owns the store id "zelt-<name>".
+inline std::optional<std::string> FakeVerifier(std::string_view playerId, std::string_view token) {
+  constexpr std::string_view kPrefix = "uuid-";
+  if (!playerId.starts_with(kPrefix) || token != "token-" + std::string(playerId)) return std::nullopt;
+  return "zelt-" + std::string(playerId.substr(kPrefix.size()));
+}
 
 class RoomTestPeer {
 public:

@@ -1,0 +1,39 @@
+// The word-dictionary cloud functions of the development backend over the dictionary store: upload
+// (cl_uploadCustomWordDict; the uploader is always the signed-in player, whatever the request names), search by
+// name, paged query with or without words, the caller's own uploads with the state of their waiting updates,
+// and report. Arguments and dictionaries are checked against the game's limits; a bad one answers "suc" false.
+#pragma once
+
+#include "devserver/cloud/DictStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qb::devserver {
+
+class CloudBackend;
+
+class DictFunctions {
+public:
+  static constexpr std::size_t kPageSize = 20;
+  static constexpr std::size_t kMinWords = 64, kMaxWords = 90;
+  static constexpr std::size_t kMaxWordUnits = 6, kMaxNameUnits = 14, kMaxReasonUnits = 64;
+
+  // `nowMs` is the clock of review times and stamps (the system clock by default).
+  explicit DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs = {});
+
+  void Register(CloudBackend& backend);
+
+  std::string Upload(const std::string& zeltId, const std::string& argument);
+  std::string Search(const std::string& zeltId, const std::string& argument);
+  std::string Query(const std::string& zeltId, const std::string& argument);
+  std::string Uploaded(const std::string& zeltId, const std::string& argument);
+  std::string Report(const std::string& zeltId, const std::string& argument);
+
+private:
+  DictStore& store_;
+  std::function<std::int64_t()> nowMs_;
+};
+
+} // namespace qb::devserver

@@ -221,5 +221,15 @@ TEST_F(ErrorCodeLoad, ATableCutShortIsLoggedAsIncompleteNotAsSuccess) {
   EXPECT_EQ(ErrorCodeMessages::GetErrorMessage(9), "错误码:9");
 }
 
+TEST_F(ErrorCodeLoad, AMissingTableIsAnErrorAndNeverReportedLoaded) {
+  const std::filesystem::path missing = std::filesystem::temp_directory_path() / "quibbo-no-such-folder" / "error_codes.txt";
+  ErrorCodeMessages& table = ErrorCodeMessages::Build(driver->ActiveScene().CreateObject("App"), missing);
+  driver.Step(3);
+  EXPECT_EQ(ErrorCodeMessages::instance, &table);
+  EXPECT_TRUE(log.Contains("cannot be read", LogLevel::Error));
+  EXPECT_FALSE(log.Contains("更新ErrorCode成功"));
+  EXPECT_EQ(ErrorCodeMessages::GetErrorMessage(7), "错误码:7");
+}
+
 } // namespace
 } // namespace qb::test

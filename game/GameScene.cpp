@@ -2,6 +2,8 @@
 // drive the view manager's transitions; stage views still to come show their stage's name.
 #include "game/GameScene.h"
 
+#include "content/AppearancePreview.h"
+#include "content/AvatarStorage.h"
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -18,6 +20,8 @@
 #include "game/PaintView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/FriendListWindow.h"
+#include "room/NetworkManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -89,6 +93,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // The room-server client and the network manager the controller talks through.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  // The avatar catalogue every view paints players with; it loads on the first frame.
+  AvatarStorage::Build(services, options.avatarCataloguePath);
   if (options.audio) SoundController::Build(services, *options.audio);
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
@@ -98,6 +104,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   CanvasGroup& roomList = MenuPanel(canvas, "RoomList", "房间列表", false);
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
+  AppearancePreview::Build(appearance.gameObject().GetChild(0));
 
   // Stage views and the chat.
   StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
@@ -159,6 +166,10 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
 
+  // The friends window: its lists, detail pane and back button live in the friends menu's card.
+  FriendListWindow::Build(friendList, manager, dialog, circle);
+  manager.friendListDataReady = [] { return NetworkManager::IsFriendListDataReady(); };
+
   GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
   AddButton(startMenu, links, "StartGame", "开始游戏", 120, [&manager] { manager.TransitionFromStartMenuToRoomList(); });
   AddButton(startMenu, links, "Friends", "好友", -40, [&manager] { manager.TransitionFromStartMenuToFriendListMenu(); },
@@ -169,8 +180,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   AddButton(roomList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromRoomListToStartMenu(); },
             theme::kSecondary);
   AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
-  AddButton(friendList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromFriendListMenuToStartMenu(); },
-            theme::kSecondary);
   AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
             theme::kSecondary);
 

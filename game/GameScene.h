@@ -2,6 +2,8 @@
 // with the game controller and the view manager wired to them.
 #pragma once
 
+#include "content/AvatarCatalogueFile.h"
+
 #include <string>
 
 namespace qb {
@@ -16,6 +18,7 @@ struct GameSceneOptions {
   AudioBackend* audio = nullptr;   // sound and music; none: silent
   ui::UiSystem* ui = nullptr;      // the background's camera colour; none: the background keeps its own
   std::string storePageURL;        // the update dialog's store page (deployment configuration)
+  std::string avatarCataloguePath = AvatarCatalogueAssetPath(); // the item catalogue file
 };
 
 struct GameScene {

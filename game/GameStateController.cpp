@@ -63,6 +63,7 @@ void GameStateController::Awake() {
       [this](const PlayerMessageEvent& e, const PlayerMessageJson& m) { OnMessageFromOtherPlayer(e, m); }));
   connections_.push_back(
       Engine::Current().onApplicationPause.Connect([this](bool paused) { OnApplicationPause(paused); }));
+  SubscribeToInstantMessaging();
 }
 
 // Stands in for the start-up sequence (sign-in, ban check, rejoin offer) until it is built: the network manager is
@@ -70,6 +71,10 @@ void GameStateController::Awake() {
 void GameStateController::Start() { StartRoutine(StartUp()); }
 
 Routine GameStateController::StartUp() {
+  // The friend loops run beside the start-up; the card is written as soon as the player is signed in.
+  StartRoutine(FriendSyncLoop());
+  syncAvatarDirty = true;
+  StartRoutine(PresenceCardLoop());
   // Routines are made before they are awaited: GCC 12 destroys class temporaries of a co_await expression twice.
   Routine initialize = NetworkManager::Initialize("", "", "", "", errorDialog, nullptr);
   co_await std::move(initialize);
@@ -80,6 +85,7 @@ Routine GameStateController::StartUp() {
 void GameStateController::OnDestroy() {
   onLostPaintsFounded = std::make_shared<Signal<const PaintMap&>>();
   connections_.clear();
+  imConnections_.clear();
   {
     std::lock_guard lock(locker2);
     pendingChat.clear();

@@ -8,6 +8,7 @@
 #include "engine/core/Signal.h"
 #include "engine/render/Texture.h"
 #include "engine/routine/Task.h"
+#include "platform/im/ImClient.h"
 #include "game/GameStateJson.h"
 #include "platform/json/JsonFields.h"
 #include "room/DismissRoomEvent.h"
@@ -119,6 +120,20 @@ public:
   // The application went to the background (true) or came back (false).
   void OnApplicationPause(bool paused);
 
+  // Instant-messaging handlers (public for the same reason). A request is kept when its wording is another
+  // player's card; a friend system message counts only from a friend or a player with a request either way.
+  void OnFriendRequestComing(const im::FriendAddPendency& pendency);
+  void OnNewMessageComing(const im::ImMessage& message);
+  // Raised with the other player's id when a friend accepted my request or ended the friendship while online.
+  Signal<const std::string&> onFriendAcceptedByOtherOnline;
+  Signal<const std::string&> OnFriendDeletedByOtherOnline;
+  // The friend synchronisation and the presence-card loop, started with the start-up; they never end.
+  Routine FriendSyncLoop();
+  Routine PresenceCardLoop();
+  // Longest wait between two rounds of either loop (unscaled seconds), unless the friends window opens or the
+  // card is marked for writing.
+  static constexpr double kFriendLoopSeconds = 8.0;
+
   // Chat queue bound: lines from other players beyond this many drop the oldest entry.
   static constexpr std::size_t kMaxPendingChat = 20;
   // The wait for the first record after entering a room asks the server again this often (real seconds).
@@ -163,7 +178,10 @@ private:
   std::string versionRefusedRoom_;
   bool kickedOffDialogShown_ = false;
 
+  void SubscribeToInstantMessaging();
+
   std::vector<Connection> connections_;
+  std::vector<Connection> imConnections_;
 };
 
 } // namespace qb

@@ -21,8 +21,8 @@ struct PlayerData {
   std::uint8_t Sex = 0;
   std::int32_t ReadAds = 0;
   PlayerDailyData Daily;
-  std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> Equip; // sex -> body part -> worn item id
-  std::map<std::int32_t, std::int32_t> Items;                         // owned item id -> count
+  std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> Equip; // sex -> body part -> worn runtime item id
+  std::map<std::int32_t, std::int32_t> Items;                         // owned runtime item id -> count
   FeedBackInfo FeedBack;
   AchievementInfo Achievement;
   std::string City;

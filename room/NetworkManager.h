@@ -29,6 +29,10 @@
 #include "room/ServerMessageEvent.h"
 #include "room/UserProperties.h"
 #include "room/UserSharedBooleanMask.h"
+#include "lobby/FriendListContainer.h"
+#include "lobby/FriendRequestData.h"
+#include "online/SystemMessageData.h"
+#include "platform/im/ImRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +45,16 @@ namespace qb {
 
 class IErrorHandler;
 class OverlayToken;
+
+// The slot an instant-messaging call's completion fills; polled once per frame by the routine that made the call.
+struct AwaitIMResponse {
+  bool hasResponded = false;
+  std::string json;    // the completion's data
+  std::string message; // its description
+  std::int32_t code = 0;
+  // "[ Code = .., Message = .., JsonData = .. ]", or "[ Uninitialized Response]" before the completion.
+  std::string ToString() const;
+};
 
 class NetworkManager : public Component {
 public:
@@ -156,6 +170,36 @@ public:
   // The local player's profile as it travels into rooms.
   static UserProperties GetCurrentUserPropertyForGaming();
 
+  // --- Friends (over the instant-messaging client) ----------------------------------------------------------------
+  static void GetFriendList(std::vector<std::string>& resultBuffer, FriendListContainer::FriendListType type);
+  static bool TryGetFriendDetail(const std::string& friendID, im::FriendProfile& detail);
+  static bool TryGetFriendRequest(const std::string& friendID, im::FriendAddPendency& detail);
+  static bool HasFriend(const std::string& friendID);
+  // No synchronisation runs and the cache has been filled at least once.
+  static bool IsFriendListDataReady();
+  // The friend operations: `result` (optional) tells whether the operation succeeded; a call the client refuses
+  // at once ends without calling it. Errors are shown through `errorHandler` when one is given.
+  static Routine SendFriendRequest(std::string friendID, IErrorHandler* errorHandler, std::function<void(bool)> result);
+  static Routine RemoveFriend(std::string friendID, IErrorHandler* errorHandler, std::function<void(bool)> result);
+  static Routine AcceptFriend(std::string friendID, IErrorHandler* errorHandler, std::function<void(bool)> result);
+  static Routine RejectFriend(std::string friendID, IErrorHandler* errorHandler, std::function<void(bool)> result);
+  // Sends the system message to one user, online only.
+  static Routine SendInvalidSystemChatToAnotherUser(std::string friendID, SystemMessageData jsonData,
+                                                    IErrorHandler* errorHandler, std::function<void(bool)> onSent);
+  // Ends once the cloud player record carries a store id (checked at once, then once per frame).
+  static Routine WaitForTCBReady();
+  // Ends on the frame after the client reports that it is signed in; at least one frame.
+  static Routine WaitForIMSDKReady();
+  // The four synchronisations run one at a time (`friendListSyncing`).
+  static Routine SyncFriendList();
+  static Routine SyncPendingFriendList();
+  static Routine UpdateSingleUserProperty(int batchCount);
+  static Routine UpdateSingleUserProperty(std::string userID);
+  // Writes my nickname, presence card and city into my profile on the service.
+  static Routine SyncPropertiesWithIMSDK();
+  // My presence card as it is now.
+  static FriendRequestData BuildPresenceCard();
+
   // --- Server time ------------------------------------------------------------------------------------------
   // `currentServerTime` in UTC date-time ticks.
   static void SyncServerTime(std::int64_t currentServerTime);
@@ -164,6 +208,10 @@ public:
 
 protected:
   void OnDestroy() override;
+
+private:
+  static Routine AnswerFriend(std::string friendID, bool accept, IErrorHandler* errorHandler,
+                              std::function<void(bool)> result);
 };
 
 } // namespace qb

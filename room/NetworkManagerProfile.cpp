@@ -12,7 +12,9 @@ UserProperties NetworkManager::GetCurrentUserPropertyForGaming() {
   UserProperties profile;
   profile.zeltID = UserInfo::zeltID;
   profile.credit = static_cast<std::uint8_t>(std::clamp(TcbData::myPlayerData.Credit, 0, 100));
-  profile.city = TcbData::myPlayerData.City;
+  const FeedBackInfo& feedback = TcbData::myPlayerData.FeedBack;
+  profile.likes = feedback.Positive > feedback.Negative ? feedback.Positive - feedback.Negative : 0;
+  if (!TcbData::myPlayerData.City.empty()) profile.city = TcbData::myPlayerData.City;
   return profile;
 }
 

@@ -1,5 +1,6 @@
 // End to end over loopback: the local room server seats the player, the main loop asks for the stage, and a
 // game-state record pushed by the server reaches the main loop and switches the view.
+#include "content/AvatarStorage.h"
 #include "devserver/room/RoomServer.h"
 #include "game/GameScene.h"
 #include "room/NetClient.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace qb::test {
@@ -71,9 +74,14 @@ TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
   log::SetStderrEnabled(false);
   {
     FrameDriver driver;
-    driver->AddScene(GameScene::kName, [](Scene& scene) { GameScene::Build(scene, GameSceneOptions{}); });
+    GameSceneOptions options;
+    options.avatarCataloguePath = std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json";
+    driver->AddScene(GameScene::kName, [&options](Scene& scene) { GameScene::Build(scene, options); });
     driver->LoadScene(GameScene::kName);
     driver.Step(3);
+    ASSERT_NE(AvatarStorage::instance, nullptr);
+    EXPECT_TRUE(AvatarStorage::instance->IsReady) << "the scene loads the avatar catalogue";
+    EXPECT_EQ(AvatarStorage::GetBodyPartCount(AvatarSex::Female, AvatarBodyPart::Hair), 12);
     ASSERT_NE(GameStateController::instance, nullptr);
     EXPECT_TRUE(GameStateController::instance->GameReady());
     UIViewTransitionManager* manager = GameStateController::instance->transitionManager;
@@ -87,6 +95,7 @@ TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
     EXPECT_TRUE(manager->roomSettings->gameObject().activeSelf());
   }
   EXPECT_EQ(GameStateController::instance, nullptr);
+  EXPECT_EQ(AvatarStorage::instance, nullptr);
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
   log::SetStderrEnabled(true);
 }

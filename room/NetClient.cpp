@@ -51,21 +51,21 @@ void NetClient::OnDisable() {
 }
 
 std::optional<std::string> NetClient::Connect2RoomServer(std::string ip, std::int32_t port, bool) {
+  // A refused address leaves a live connection alone; without one, the refusal is reported as a failed connect so
+  // that whoever waits for the outcome sees it.
+  auto refuse = [this](std::string error) -> std::optional<std::string> {
+    NetUtil::LogError(error);
+    if (!socketClient->HasSocket()) socketClient->OnDisconnected(NetEvent::OnConnectFailed);
+    return error;
+  };
   if (ip.empty()) {
-    if (!LocalServerConfig::Instance) {
-      // An empty address from a cloud reply or a rejoin record must not connect anywhere by accident.
-      NetUtil::LogError("Connect2RoomServer: no address and no development room server configured");
-      socketClient->OnDisconnected(NetEvent::OnConnectFailed);
-      return std::nullopt;
-    }
+    // An empty address from a cloud reply or a rejoin record must not connect anywhere by accident.
+    if (!LocalServerConfig::Instance)
+      return refuse("Connect2RoomServer: no address and no development room server configured");
     ip = LocalServerConfig::Instance->Ip;
   }
   if (port == 0) port = LocalServerPort;
-  if (port < 0 || port > 65535) {
-    NetUtil::LogError(fmt::format("Connect2RoomServer: port {} is out of range", port));
-    socketClient->OnDisconnected(NetEvent::OnConnectFailed);
-    return std::nullopt;
-  }
+  if (port < 0 || port > 65535) return refuse(fmt::format("Connect2RoomServer: port {} is out of range", port));
   cacheIp = ip;
   cachePort = port;
   auto error = socketClient->Connect(ip, static_cast<std::uint16_t>(port));

@@ -1,6 +1,7 @@
 // The room-server client's connection handling against a recording peer on loopback: the approval and the
 // heartbeat of each new connection.
 #include "room/FrameCutter.h"
+#include "room/LocalServerConfig.h"
 #include "tests/room/RoomClientFixture.h"
 
 #include <asio.hpp>
@@ -136,6 +137,19 @@ TEST_F(NetClientConnectionTest, AConnectionThatComesUpBeforeItsEventIsHandledGet
   EXPECT_TRUE(client->socketClient->IsConnected());
   EXPECT_FALSE(peer.Closed(1));
   EXPECT_FALSE(client->IsReconnecting());
+}
+
+TEST_F(NetClientConnectionTest, ARefusedAddressLeavesTheLiveConnectionAlone) {
+  ASSERT_FALSE(client->Connect2RoomServer("127.0.0.1", peer.Port()));
+  ASSERT_TRUE(driver.PollUntil([&] { return !peer.Ids(0).empty(); }));
+  ASSERT_FALSE(LocalServerConfig::Instance);
+  EXPECT_TRUE(client->Connect2RoomServer("", 0)); // no development server configured
+  EXPECT_TRUE(client->Connect2RoomServer("127.0.0.1", 70000));
+  EXPECT_TRUE(client->Connect2RoomServer("127.0.0.1", -1));
+  driver.Step(3);
+  EXPECT_TRUE(client->socketClient->IsConnected());
+  EXPECT_FALSE(peer.Closed(0));
+  EXPECT_EQ(client->cachePort, peer.Port()); // the live connection's address is kept for reconnecting
 }
 
 } // namespace

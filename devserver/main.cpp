@@ -1,7 +1,8 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback until SIGINT or SIGTERM.
-//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks] [--game-times SPEC]
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/game/RelayRooms.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserFolders.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -20,12 +22,14 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks]\n"
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks] [--game-times SPEC]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
-    "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n";
+    "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
+    "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
+    "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
   unsigned value = 0;
@@ -44,6 +48,7 @@ std::filesystem::path DefaultDatabase() {
 int main(int argc, char** argv) {
   qb::devserver::CloudBackendOptions cloud;
   qb::devserver::RoomServerOptions room;
+  qb::devserver::GameTimes times;
   std::string db;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -56,6 +61,12 @@ int main(int argc, char** argv) {
       db = argv[++i];
     } else if (arg == "--dev-hooks") {
       cloud.devHooks = true;
+    } else if (arg == "--game-times" && hasValue) {
+      std::string error;
+      if (!qb::devserver::GameTimes::Parse(argv[++i], times, error)) {
+        std::cerr << "quibbo-devserver: --game-times: " << error << "\n" << kUsage;
+        return 2;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
@@ -91,6 +102,8 @@ int main(int argc, char** argv) {
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
       return backend.VerifyRoomToken(playerId, roomToken);
     });
+    roomServer.SetGame(
+        std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()())));
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}", backend.Port(),
                   roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "");

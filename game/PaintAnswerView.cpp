@@ -44,6 +44,13 @@ std::string PaintAnswerView::FromUserCaption(eConfirmState state, const std::str
 
 void PaintAnswerView::Awake() {
   if (GameObject* part = answerPart.Get()) answerPartAnchorPosY = ui::UiFactory::Rect(*part).anchoredPosition().y;
+  MakeSurePictureExists();
+}
+
+// The panel wakes when it first fades in, which is after the first picture has been replayed, so Show makes the
+// picture's texture too.
+void PaintAnswerView::MakeSurePictureExists() {
+  if (rt) return;
   if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
     rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
   if (ui::RawImage* image = picture.Get()) image->texture = rt;
@@ -61,6 +68,7 @@ Routine PaintAnswerView::Show(int round, std::string fromUser, std::string dictN
   totalDuration = duration;
   DisposeCacheData();
   RefreshTimer();
+  MakeSurePictureExists();
   PaintView* view = paintView;
   if (view && rt) {
     // A chunk that does not decode spoils the whole drawing: the fallback picture stands in for it.

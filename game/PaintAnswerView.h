@@ -77,6 +77,8 @@ protected:
   void Update() override;
 
 private:
+  void MakeSurePictureExists();
+
   OverlayToken maskToken_;
 };
 

@@ -8,11 +8,11 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace qb::devserver {
@@ -75,8 +75,8 @@ void ReplyError(httplib::Response& res, int status, std::string_view code, std::
 struct CloudBackend::State final : CloudRouteContext {
   CloudBackendOptions options;
   std::unique_ptr<PlayerStore> store;
-  httplib::Server server;
-  std::thread thread;
+  HttpServer server;
+  std::unique_ptr<HttpFront> front;
   int port = 0;
   std::map<std::string, CloudFunction> functions;
   std::vector<CloudRouteModule> modules;
@@ -119,6 +119,21 @@ struct CloudBackend::State final : CloudRouteContext {
   void Routes() {
     server.set_payload_max_length(kMaxBody);
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      // Bodies are bounded before they are read: a declared length past the bound, or a chunked body (whose
+      // length nothing declares), is refused at once; the connection closes after every answer.
+      if (req.has_header("Transfer-Encoding")) {
+        ReplyError(res, 411, "LENGTH_REQUIRED", "a request body needs a Content-Length");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (req.has_header("Content-Length")) {
+        const std::string length = req.get_header_value("Content-Length");
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+        if (ec != std::errc() || end != length.data() + length.size() || n > kMaxBody) {
+          ReplyError(res, 413, "PAYLOAD_TOO_LARGE", "the request body is too large");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+      }
       if (req.path.rfind("/cloud/", 0) == 0 && req.get_header_value("X-Cloud-Env") != options.envId) {
         ReplyError(res, 400, "INVALID_ENV", "unknown environment");
         return httplib::Server::HandlerResponse::Handled;
@@ -282,26 +297,22 @@ CloudBackend::~CloudBackend() { Stop(); }
 
 void CloudBackend::Start() {
   State& s = *state_;
-  if (s.thread.joinable()) return;
+  if (s.front) return;
   if (!s.store) s.store = std::make_unique<PlayerStore>(s.options.dbPath);
   s.Routes();
-  if (s.options.port == 0) {
-    s.port = s.server.bind_to_any_port(s.options.host);
-    if (s.port <= 0) throw std::runtime_error("cannot bind the cloud backend to a free port");
-  } else {
-    if (!s.server.bind_to_port(s.options.host, s.options.port))
-      throw std::runtime_error("cannot bind the cloud backend to port " + std::to_string(s.options.port));
-    s.port = s.options.port;
+  auto front = std::make_unique<HttpFront>(s.server, s.options.front);
+  try {
+    s.port = front->Start(s.options.host, s.options.port);
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("cannot bind the cloud backend to port " + std::to_string(s.options.port) + ": " +
+                             e.what());
   }
-  s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+  s.front = std::move(front);
   log::Info("cloud backend listening on {}:{}", s.options.host, s.port);
 }
 
 void CloudBackend::Stop() {
-  State& s = *state_;
-  if (!s.thread.joinable()) return;
-  s.server.stop();
-  s.thread.join();
+  if (state_->front) state_->front->Stop();
 }
 
 std::uint16_t CloudBackend::Port() const { return static_cast<std::uint16_t>(state_->port); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devserver/cloud/CloudRoutes.h"
+#include "devserver/cloud/HttpFront.h"
 #include "devserver/cloud/PlayerStore.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct CloudBackendOptions {
   std::string dbPath = ":memory:";
   std::string envId = "quibbo-dev"; // requests naming another environment are refused
   bool devHooks = false;         // serves POST /dev/v1/ticket, which issues tickets to anyone who asks
+  HttpFrontOptions front;        // time-outs and connection bounds of the HTTP side
 };
 
 // A login ticket and the room-server token issued with it.

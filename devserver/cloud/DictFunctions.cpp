@@ -116,7 +116,7 @@ std::string DictFunctions::Upload(const std::string& zeltId, const std::string& 
     body["extraPassStatus"] = "0";
     break;
   }
-  log::Info("dictionary functions: {} uploaded {}", zeltId, name);
+  log::Info("dictionary functions: {} uploaded {}", log::Escaped(zeltId), log::Escaped(name));
   return Granted(body);
 }
 

@@ -64,7 +64,7 @@ std::string RoomFunctions::CreateRoom(const std::string& zeltId, const std::stri
   if (!args.Ok()) return Refused(args.Error());
   // Capacity, privacy and settings come from the owner's first settings message.
   const std::string roomId = rooms_.ReserveNewRoom(zeltId, NewRoomSettings{});
-  log::Info("room functions: {} creates room {}", zeltId, roomId);
+  log::Info("room functions: {} creates room {}", log::Escaped(zeltId), roomId);
   return Address();
 }
 
@@ -95,7 +95,7 @@ std::string RoomFunctions::RandomJoin(const std::string& zeltId, const std::stri
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(at));
   }
   const std::string roomId = rooms_.ReserveNewRoom(zeltId, NewRoomSettings{8, false, kDefaultSettings});
-  log::Info("room functions: no room for {} to join at random; made room {}", zeltId, roomId);
+  log::Info("room functions: no room for {} to join at random; made room {}", log::Escaped(zeltId), roomId);
   return Address();
 }
 

@@ -62,8 +62,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-// Client text in a log line: quoted, control characters escaped.
-std::string Shown(std::string_view text) { return json::Dump(json::Json(std::string(text))); }
+// Client text in a log line.
+std::string Shown(std::string_view text) { return "\"" + log::Escaped(text) + "\""; }
 
 bool IsPlaying(GameState stage) {
   return stage == GameState::Choosing || stage == GameState::Painting || stage == GameState::Answering;
@@ -283,11 +283,11 @@ void RelayGame::OnCommand(const std::string& playerId, std::string_view text, st
   } else if (code.cmd == "PT") {
     NetworkCommand::PlayerConfirmPaint pt;
     if (!json::FromText(text, pt, error, kCommandLimits)) return log::Warning("game: \"PT\" dropped: {}", error);
-    OnPaint(playerId, pt.round, std::move(pt.paint), pt.isFinal, nowMs);
+    OnPaint(playerId, pt.round, std::move(pt.paint), pt.isFinal);
   } else if (code.cmd == "AS") {
     NetworkCommand::PlayerConfirmAnswer as;
     if (!json::FromText(text, as, error, kCommandLimits)) return log::Warning("game: \"AS\" dropped: {}", error);
-    OnAnswer(playerId, as.round, std::move(as.answer), nowMs);
+    OnAnswer(playerId, as.round, std::move(as.answer));
   } else {
     log::Info("game: room {}: command {} from {} not handled in this stage", roomId_, Shown(code.cmd), Shown(playerId));
     return;
@@ -295,19 +295,19 @@ void RelayGame::OnCommand(const std::string& playerId, std::string_view text, st
   Evaluate(nowMs);
 }
 
-void RelayGame::OnChoose(const std::string& playerId, std::optional<std::int32_t> index) {
+void RelayGame::OnChoose(const std::string& playerId, std::int32_t index) {
   Step* step = stage_ == GameState::Choosing ? OwedStep(playerId) : nullptr;
   if (!step || step->done) return log::Warning("game: room {}: \"CW\" from {} out of turn; dropped", roomId_, Shown(playerId));
   const Chain& chain = chains_[static_cast<std::size_t>(PlayerIndex(playerId))];
-  if (!index || *index < 0 || static_cast<std::size_t>(*index) >= chain.candidates.size())
+  if (index < 0 || static_cast<std::size_t>(index) >= chain.candidates.size())
     return log::Warning("game: room {}: \"CW\" from {} names no candidate; dropped", roomId_, Shown(playerId));
-  step->text = chain.candidates[static_cast<std::size_t>(*index)];
+  step->text = chain.candidates[static_cast<std::size_t>(index)];
   step->state = eConfirmState::ValueOnLine;
   step->done = true;
 }
 
-void RelayGame::OnPaint(const std::string& playerId, std::optional<std::int32_t> round, std::string paint,
-                        bool isFinal, std::int64_t) {
+void RelayGame::OnPaint(const std::string& playerId, std::int32_t round, std::string paint,
+                        bool isFinal) {
   Step* step = stage_ == GameState::Painting ? OwedStep(playerId) : nullptr;
   if (!step || step->done || round != round_)
     return log::Warning("game: room {}: \"PT\" from {} out of turn; dropped", roomId_, Shown(playerId));
@@ -327,8 +327,7 @@ void RelayGame::OnPaint(const std::string& playerId, std::optional<std::int32_t>
   if (isFinal) step->done = true;
 }
 
-void RelayGame::OnAnswer(const std::string& playerId, std::optional<std::int32_t> round, std::string answer,
-                         std::int64_t) {
+void RelayGame::OnAnswer(const std::string& playerId, std::int32_t round, std::string answer) {
   Step* step = stage_ == GameState::Answering ? OwedStep(playerId) : nullptr;
   if (!step || step->done || round != round_)
     return log::Warning("game: room {}: \"AS\" from {} out of turn; dropped", roomId_, Shown(playerId));

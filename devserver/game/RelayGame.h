@@ -132,11 +132,9 @@ private:
   Step* OwedStep(const std::string& playerId);
   void Broadcast(std::int64_t nowMs);
 
-  void OnChoose(const std::string& playerId, std::optional<std::int32_t> index);
-  void OnPaint(const std::string& playerId, std::optional<std::int32_t> round, std::string paint, bool isFinal,
-               std::int64_t nowMs);
-  void OnAnswer(const std::string& playerId, std::optional<std::int32_t> round, std::string answer,
-                std::int64_t nowMs);
+  void OnChoose(const std::string& playerId, std::int32_t index);
+  void OnPaint(const std::string& playerId, std::int32_t round, std::string paint, bool isFinal);
+  void OnAnswer(const std::string& playerId, std::int32_t round, std::string answer);
 
   std::string roomId_;
   GameTimes times_;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kReadsPerTurn = 4; // reads before the connection yields the loop to the other connections
 constexpr auto kFlushTimeout = std::chrono::seconds(1);
+// What one queued write costs beyond its bytes (the vector and the queue's slot), counted against the bound so
+// that a flood of tiny frames (heartbeat answers) is bounded in memory, not only in bytes.
+constexpr std::size_t kWriteOverhead = 64;
 
 // The payload length in a frame header, or nullopt when it is negative or larger than one frame can carry.
 std::optional<std::size_t> PayloadLength(const std::uint8_t* header) {
@@ -132,11 +135,12 @@ bool Connection::Send(std::uint32_t id, std::string_view payload) {
 
 void Connection::SendRaw(std::vector<std::uint8_t> bytes) {
   if (closed_) return;
-  if (queuedBytes_ + bytes.size() > limits_.maxQueuedBytes) {
+  const std::size_t cost = bytes.size() + kWriteOverhead;
+  if (queuedBytes_ + cost > limits_.maxQueuedBytes) {
     log::Warning("room server: {} is not reading ({} bytes queued); closing", log::Escaped(playerId), queuedBytes_);
     return Close(true);
   }
-  queuedBytes_ += bytes.size();
+  queuedBytes_ += cost;
   writes_.push_back(std::move(bytes));
   if (!writing_) WriteNext();
 }
@@ -152,7 +156,7 @@ void Connection::WriteNext() {
   asio::async_write(socket_, asio::buffer(writes_.front()), [self = shared_from_this()](std::error_code ec, std::size_t) {
     if (self->closed_) return;
     if (ec) return self->Close(true);
-    self->queuedBytes_ -= self->writes_.front().size();
+    self->queuedBytes_ -= self->writes_.front().size() + kWriteOverhead;
     self->writes_.pop_front();
     self->WriteNext();
   });

@@ -73,10 +73,10 @@ public:
   virtual void OnRoomChanged(const RoomSnapshot& room) { (void)room; }
   // The room is gone: dismissed, or its last player left.
   virtual void OnRoomClosed(const std::string& roomId) { (void)roomId; }
-  // The record answered to a current-stage request; nullopt answers the last pushed record (the waiting stage
-  // before any).
-  virtual std::optional<std::string> CurrentState(const std::string& roomId) {
-    (void)roomId;
+  // The record answered to `playerId`'s current-stage request (a game's records may differ per player); nullopt
+  // answers the last pushed record (the waiting stage before any).
+  virtual std::optional<std::string> CurrentState(const std::string& roomId, const std::string& playerId) {
+    (void)roomId, (void)playerId;
     return std::nullopt;
   }
   // Called every tick interval of the server, and by RoomServer::Tick, with the server's clock.

@@ -17,72 +17,34 @@ using json::Json;
 namespace {
 
 constexpr std::int32_t kProtocolVersion = 11;
-constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
-
 } // namespace
 
 RoomService::RoomService(RoomServerOptions o, ApprovalVerifier v)
-    : options(std::move(o)), verifier(std::move(v)), book(options.maxRooms), acceptRetry_(io), ticks_(io),
+    : options(std::move(o)), verifier(std::move(v)), book(options.maxRooms),
+      listener_(io, "room server", [this](tcp::socket socket) { Admit(std::move(socket)); }), ticks_(io),
       scratch_(kFrameBufferSize) {}
 
 // --- accepting ---------------------------------------------------------------------------------------------
 
-void RoomService::Listen(std::uint16_t onPort) {
-  tcp::endpoint endpoint(asio::ip::make_address(options.host), onPort);
-  acceptor_.emplace(io);
-  acceptor_->open(endpoint.protocol());
-  acceptor_->set_option(tcp::acceptor::reuse_address(true));
-  acceptor_->bind(endpoint);
-  acceptor_->listen();
-  port = acceptor_->local_endpoint().port();
-  Accept();
-}
+void RoomService::Listen(std::uint16_t onPort) { port = listener_.Listen(options.host, onPort); }
 
-void RoomService::StopListening() {
-  std::error_code ignored;
-  acceptRetry_.cancel();
-  if (acceptor_) acceptor_->close(ignored);
-  acceptor_.reset();
-}
+void RoomService::StopListening() { listener_.Close(); }
 
-void RoomService::Accept() {
-  acceptor_->async_accept([this](std::error_code ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted || !acceptor_ || !acceptor_->is_open()) return;
-    if (ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system) {
-      // The pending connection stays in the backlog; accepting again at once would only spin.
-      if (!outOfDescriptors_) log::Error("room server: out of file descriptors; accepting again in a moment");
-      outOfDescriptors_ = true;
-      return AcceptLater();
-    }
-    if (ec) {
-      log::Warning("room server: accept failed: {}", ec.message());
-      return AcceptLater();
-    }
-    if (outOfDescriptors_) log::Info("room server: accepting connections again");
-    outOfDescriptors_ = false;
-    if (Unapproved() >= options.maxUnapproved) {
-      if (!overUnapproved_)
-        log::Warning("room server: {} connections wait for their approval; refusing new ones", Unapproved());
-      overUnapproved_ = true;
-      std::error_code ignored;
-      socket.close(ignored);
-    } else {
-      overUnapproved_ = false;
-      auto connection =
-          std::make_shared<Connection>(std::move(socket), *this, ConnectionLimits{options.maxQueuedBytes, options.idleTimeout});
-      connections.insert(connection);
-      connection->Start();
-      connection->ExpireWithin(options.approvalTimeout);
-    }
-    Accept();
-  });
-}
-
-void RoomService::AcceptLater() {
-  acceptRetry_.expires_after(kAcceptRetry);
-  acceptRetry_.async_wait([this](std::error_code ec) {
-    if (!ec && acceptor_ && acceptor_->is_open()) Accept();
-  });
+void RoomService::Admit(tcp::socket socket) {
+  if (Unapproved() >= options.maxUnapproved) {
+    if (!overUnapproved_)
+      log::Warning("room server: {} connections wait for their approval; refusing new ones", Unapproved());
+    overUnapproved_ = true;
+    std::error_code ignored;
+    socket.close(ignored);
+    return;
+  }
+  overUnapproved_ = false;
+  auto connection =
+      std::make_shared<Connection>(std::move(socket), *this, ConnectionLimits{options.maxQueuedBytes, options.idleTimeout});
+  connections.insert(connection);
+  connection->Start();
+  connection->ExpireWithin(options.approvalTimeout);
 }
 
 std::size_t RoomService::Unapproved() const {
@@ -320,15 +282,15 @@ void RoomService::GameCommand(Room& room, Connection& c, const Json& command, st
     while (recorded.size() > recordLimit) recorded.pop_front();
   }
   if (command.is_object() && command.value("cmd", std::string()) == "GCS") {
-    c.Send(static_cast<std::uint32_t>(MsgId::S2C_GameMsg), CurrentState(room));
+    c.Send(static_cast<std::uint32_t>(MsgId::S2C_GameMsg), CurrentState(room, c.playerId));
     return;
   }
   if (game_) game_->OnGameCommand(room.id, c.playerId, command, text);
 }
 
-std::string RoomService::CurrentState(Room& room) {
+std::string RoomService::CurrentState(Room& room, const std::string& playerId) {
   if (game_)
-    if (auto state = game_->CurrentState(room.id)) return *state;
+    if (auto state = game_->CurrentState(room.id, playerId)) return *state;
   if (!room.gameState.empty()) return room.gameState;
   Json j = Json::object(); // the waiting stage, until a game-state record has been pushed
   j["Version"] = kProtocolVersion;

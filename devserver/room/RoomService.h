@@ -3,6 +3,7 @@
 // hands its calls over with Run.
 #pragma once
 
+#include "devserver/net/Listener.h"
 #include "devserver/room/Connection.h"
 #include "devserver/room/RoomBook.h"
 #include "devserver/room/RoomServer.h"
@@ -33,7 +34,7 @@ public:
 
   void Listen(std::uint16_t onPort);
   void StopListening();
-  bool Listening() const { return acceptor_.has_value(); }
+  bool Listening() const { return listener_.IsOpen(); }
   void CloseAll();
   void StartTicks();
   void Tick();
@@ -66,7 +67,7 @@ public:
   void ReadyChanged(Room& room, const std::string& playerId, bool ready);
   // The game message a player sent (C2S_GameMsg); `command` is its parsed value.
   void GameCommand(Room& room, Connection& connection, const json::Json& command, std::string_view text);
-  std::string CurrentState(Room& room);
+  std::string CurrentState(Room& room, const std::string& playerId);
   std::shared_ptr<Connection> ConnectionOf(const std::string& playerId);
 
   RoomServerOptions options;
@@ -83,15 +84,12 @@ public:
   std::deque<RoomServer::GameCommand> recorded;
 
 private:
-  void Accept();
-  void AcceptLater();
+  void Admit(asio::ip::tcp::socket socket);
   void CloseRoom(const std::string& roomId);
   std::size_t Unapproved() const;
 
-  std::optional<asio::ip::tcp::acceptor> acceptor_;
-  asio::steady_timer acceptRetry_;
+  Listener listener_;
   asio::steady_timer ticks_;
-  bool outOfDescriptors_ = false;
   bool overUnapproved_ = false;
   std::shared_ptr<RoomGame> game_;
   std::vector<std::uint8_t> scratch_;

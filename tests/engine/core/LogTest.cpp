@@ -22,4 +22,18 @@ TEST(Log, DropsBelowMinimumLevelAndStopsAtSinkRemoval) {
   log::SetStderrEnabled(true);
 }
 
+TEST(Log, EscapedKeepsLettersAndWritesControlsAndBadBytesAsHex) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"玩家 zelt-1", "玩家 zelt-1"},
+      {"a\nb\r\t", "a\\x0ab\\x0d\\x09"},
+      {"\x1b[31m\x7f", "\\x1b[31m\\x7f"},
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},    // the one-character escape (U+009B)
+      {"\xff\xe4\xb8", "\\xff\\xe4\\xb8"}, // not UTF-8, and a cut sequence
+      {"back\\slash", "back\\\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(log::Escaped(c.in), c.out) << c.in;
+}
+
 } // namespace qb

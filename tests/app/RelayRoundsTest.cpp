@@ -1,0 +1,199 @@
+// Four scripted players, one client process each with its own profile folder, play the relay's rounds against one
+// local backend (the cloud side and the room server with its game rounds, in this process): every client's stage
+// sequence, the commands the server received, and for every drawing that the next player's client replayed the
+// strokes drawn and a picture that matches the drawer's canvas.
+#include "devserver/cloud/CloudBackend.h"
+#include "devserver/game/RelayRooms.h"
+#include "devserver/room/RoomServer.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/Image.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qb {
+namespace {
+
+using devserver::RelayGame;
+
+struct Report {
+  std::vector<int> stages;
+  std::map<int, std::string> drew;                           // round -> strokes
+  std::map<int, std::pair<std::string, std::string>> guessed; // round -> (from, strokes)
+  bool done = false;
+};
+
+Report ReadReport(const std::filesystem::path& path) {
+  Report r;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "stage") {
+      int stage = 0;
+      words >> stage;
+      r.stages.push_back(stage);
+    } else if (what == "drew") {
+      int round = 0;
+      words >> round;
+      std::getline(words >> std::ws, r.drew[round]);
+    } else if (what == "guessed") {
+      int round = 0;
+      std::string from;
+      words >> round >> from;
+      std::getline(words >> std::ws, r.guessed[round].second);
+      r.guessed[round].first = from;
+    } else if (what == "done") {
+      r.done = true;
+    }
+  }
+  return r;
+}
+
+std::optional<Image> ReadPng(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) return std::nullopt;
+  return SdlImageCodec().Decode(bytes);
+}
+
+bool Ink(Rgba8 p) { return p.r + p.g + p.b < 3 * 160; }
+
+// Whether every ink pixel of `a` has ink in `b` within `radius` pixels: the replay draws the points as the chunk
+// carries them, a little under 2 px off the canvas's own (10 drawing units over 512 px, points kept in steps of
+// 10 / 255 units).
+double CoveredShare(const Image& a, const Image& b, int radius) {
+  int ink = 0, covered = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      if (!Ink(a.GetPixel(x, y))) continue;
+      ++ink;
+      bool found = false;
+      for (int dy = -radius; dy <= radius && !found; ++dy)
+        for (int dx = -radius; dx <= radius && !found; ++dx) {
+          const int u = x + dx, v = y + dy;
+          found = u >= 0 && v >= 0 && u < b.Width() && v < b.Height() && Ink(b.GetPixel(u, v));
+        }
+      covered += found;
+    }
+  return ink == 0 ? 0.0 : static_cast<double>(covered) / ink;
+}
+
+TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
+  test::TempDir home;
+  devserver::CloudBackendOptions cloudOptions;
+  cloudOptions.port = 0;
+  cloudOptions.devHooks = true;
+  devserver::CloudBackend cloud(cloudOptions);
+  cloud.Start();
+  devserver::RoomServer rooms({"127.0.0.1", 0}, [&](std::string_view playerId, std::string_view token) {
+    return cloud.VerifyRoomToken(playerId, token);
+  });
+  devserver::GameTimes times;
+  std::string error;
+  ASSERT_TRUE(devserver::GameTimes::Parse("tick=1,choose=8,paint=15,answer=15,grace=1", times, error));
+  auto game = std::make_shared<devserver::RelayRooms>(times, 11);
+  rooms.SetGame(game);
+  rooms.RecordGameCommands(1000);
+  rooms.Start();
+
+  const std::vector<std::string> ids{"p1", "p2", "p3", "p4"};
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<test::ChildProcess>> players;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::filesystem::path out = home.path() / ids[i];
+    players.push_back(std::make_unique<test::ChildProcess>(
+        std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud.Port()), "--room-port",
+                                 std::to_string(rooms.Port()), "--zelt-id", ids[i], "--name", "玩家" + ids[i],
+                                 "--word", std::to_string(i % 3), "--guess", "猜" + ids[i], "--seed",
+                                 std::to_string(i), "--out", out.string(), "--limit", "150"},
+        std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
+                                 "XDG_DATA_HOME=" + (out / "data").string(),
+                                 "XDG_STATE_HOME=" + (out / "state").string(),
+                                 "QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"}));
+    ASSERT_TRUE(players.back()->Started());
+  }
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(180));
+    ASSERT_TRUE(status.has_value()) << ids[i] << " did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << ids[i] << " status " << *status << ":\n" << players[i]->Output();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "[ relay    ] 4 players, 4 rounds: " << seconds << " s from the first start to the last exit\n";
+  ::testing::Test::RecordProperty("game_seconds", std::to_string(seconds));
+
+  std::map<std::string, Report> reports;
+  for (const std::string& id : ids) {
+    reports[id] = ReadReport(home.path() / id / "report.txt");
+    EXPECT_TRUE(reports[id].done) << id;
+    EXPECT_EQ(reports[id].stages, (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 0})) << id;
+  }
+
+  // The commands: each player's word, drawings and guesses, in order, each for its own round.
+  std::map<std::string, std::vector<std::string>> sequence;
+  for (const auto& command : rooms.GameCommands()) {
+    const nlohmann::json j = nlohmann::json::parse(command.text);
+    const std::string cmd = j.at("cmd");
+    if (cmd == "GCS") continue;
+    std::string entry = cmd;
+    if (j.contains("round")) entry += std::to_string(j.at("round").get<int>());
+    if (cmd == "PT" && j.at("isFinal").get<bool>()) entry += "!";
+    if (sequence[command.playerId].empty() || sequence[command.playerId].back() != entry)
+      sequence[command.playerId].push_back(entry);
+  }
+  for (const std::string& id : ids)
+    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4"})) << id;
+
+  // Every drawing reached the next seat whole: the strokes decoded there are the ones drawn, and the replayed
+  // picture covers the drawer's canvas and nothing else. Seats are in the order the players came in.
+  const std::optional<devserver::RoomSnapshot> room = rooms.RoomOfPlayer("p1");
+  ASSERT_TRUE(room);
+  const auto snapshot = game->Inspect(room->id);
+  ASSERT_TRUE(snapshot);
+  const std::vector<std::string>& seats = snapshot->players;
+  ASSERT_EQ(seats.size(), ids.size());
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    for (int round : {1, 3}) {
+      const std::string& drawer = seats[(i + static_cast<std::size_t>(round) - 1) % seats.size()];
+      const std::string& guesser = seats[(i + static_cast<std::size_t>(round)) % seats.size()];
+      const std::string what = drawer + " -> " + guesser + " in round " + std::to_string(round);
+      const Report& d = reports[drawer];
+      const Report& g = reports[guesser];
+      ASSERT_TRUE(d.drew.count(round) && g.guessed.count(round + 1)) << what;
+      EXPECT_EQ(g.guessed.at(round + 1).first, drawer) << what;
+      EXPECT_FALSE(d.drew.at(round).empty()) << what;
+      EXPECT_TRUE(g.guessed.at(round + 1).second == d.drew.at(round)) << what << ": the strokes differ";
+      const auto drawn = ReadPng(home.path() / drawer / ("drew-" + std::to_string(round) + ".png"));
+      const auto replayed = ReadPng(home.path() / guesser / ("replay-" + std::to_string(round + 1) + ".png"));
+      ASSERT_TRUE(drawn && replayed) << what;
+      EXPECT_GT(CoveredShare(*drawn, *replayed, 3), 0.99) << what;
+      EXPECT_GT(CoveredShare(*replayed, *drawn, 3), 0.99) << what;
+    }
+  }
+  // The server kept every chain for the replay: the first seat's chain has the second seat's guess, drawn by the
+  // third.
+  const RelayGame::Chain& chain = snapshot->chains.at(0);
+  EXPECT_EQ(chain.starter, seats[0]);
+  EXPECT_EQ(chain.steps.at(2).text, "猜" + seats[1]);
+  EXPECT_EQ(chain.steps.at(3).playerId, seats[2]);
+  EXPECT_EQ(chain.steps.at(3).text, "猜" + seats[1]);
+  EXPECT_FALSE(chain.steps.at(3).paint.empty());
+  rooms.Stop();
+  cloud.Stop();
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,128 @@
+// quibbo-scripted-player: one scripted player of a multi-player test, in its own process with its own profile
+// folder, against a local backend on loopback.
+//   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
+//                          --seed N --out DIR [--limit SECONDS]
+// Writes DIR/report.txt (see ScriptedPlayer.h), DIR/settings.json and DIR/client.log, and exits 0 once the game
+// is back in the waiting stage after its rounds, 1 when the player failed, 3 when the limit passed first.
+//
+// The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
+// so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
+// game's own frame pacing does.
+#include "engine/core/Engine.h"
+#include "engine/core/FileLogSink.h"
+#include "engine/core/Log.h"
+#include "engine/core/ManualClock.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/store/FileSettingsStore.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Theme.h"
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameScene.h"
+#include "tests/players/ScriptedPlayer.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+bool ParseInt(std::string_view text, int& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace qb;
+  test::ScriptedPlayerOptions options;
+  int limit = 120, port = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view arg = argv[i], value = argv[i + 1];
+    bool ok = true;
+    if (arg == "--http-port") ok = ParseInt(value, port) && (options.httpPort = static_cast<std::uint16_t>(port));
+    else if (arg == "--room-port") ok = ParseInt(value, port) && (options.roomPort = static_cast<std::uint16_t>(port));
+    else if (arg == "--zelt-id") options.zeltId = value;
+    else if (arg == "--name") options.name = value;
+    else if (arg == "--word") ok = ParseInt(value, options.wordIndex);
+    else if (arg == "--guess") options.guess = value;
+    else if (arg == "--seed") ok = ParseInt(value, options.seed);
+    else if (arg == "--out") options.out = std::string(value);
+    else if (arg == "--limit") ok = ParseInt(value, limit);
+    else ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "quibbo-scripted-player: bad argument %s %s\n", argv[i], argv[i + 1]);
+      return 2;
+    }
+  }
+  if (options.out.empty() || options.zeltId.empty() || !options.httpPort || !options.roomPort) {
+    std::fputs("quibbo-scripted-player: --out, --zelt-id, --http-port and --room-port are needed\n", stderr);
+    return 2;
+  }
+  std::filesystem::create_directories(options.out);
+
+  FileLogSink logFile(options.out / "client.log");
+  log::SetStderrEnabled(false); // the test reads the report; the log stays in the profile folder
+  FileSettingsStore store(options.out / "settings.json");
+  SettingsStore::SetCurrent(&store);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+  int status = 0;
+  {
+    SdlPlatformOptions platformOptions;
+    platformOptions.headless = true;
+    auto platform = SdlPlatform::Create(platformOptions);
+    if (!platform) return 1;
+    ManualClock clock;
+    EngineConfig config;
+    config.platform = platform.get();
+    config.clock = &clock;
+    Engine engine(config);
+    ui::UiPainter painter(platform->Device(), platform->Fonts());
+    ui::UiSystem& ui = engine.System<ui::UiSystem>();
+    ui.SetPainter(&painter);
+    ui.textInput = platform.get();
+    ui.clearColor = ui::theme::kPaper;
+
+    test::ScriptedPlayer* player = nullptr;
+    RenderDevice* device = &platform->Device();
+    ImageCodec* codec = &platform->Codec();
+    engine.AddScene(GameScene::kName, [&](Scene& scene) {
+      GameSceneOptions game;
+      game.ui = &ui;
+      GameScene::Build(scene, game);
+      player = &scene.CreateObject("ScriptedPlayer").AddComponent<test::ScriptedPlayer>();
+      player->options = options;
+      player->device = device;
+      player->codec = codec;
+    });
+    engine.LoadScene(GameScene::kName);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(limit);
+    while (!(player && player->Finished())) {
+      const auto wall = std::chrono::steady_clock::now();
+      if (wall > deadline) {
+        log::Error("scripted player {}: not done within {} s", options.zeltId, limit);
+        status = 3;
+        break;
+      }
+      // One frame of 1/60 s whenever the wall clock is a frame ahead of the game's; in between the platform
+      // waits for events until the next frame is due, as the game's own frame pacing does.
+      const double ahead = clock.Now() + 1.0 / 60.0 - std::chrono::duration<double>(wall - start).count();
+      if (ahead > 0) {
+        platform->Wait(ahead);
+        continue;
+      }
+      clock.Advance(1.0 / 60.0);
+      engine.RunFrame();
+    }
+    if (status == 0 && player->Failed()) status = 1;
+  }
+  SettingsStore::SetCurrent(nullptr);
+  return status;
+}

@@ -118,11 +118,8 @@ TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
         std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud.Port()), "--room-port",
                                  std::to_string(rooms.Port()), "--zelt-id", ids[i], "--name", "玩家" + ids[i],
                                  "--word", std::to_string(i % 3), "--guess", "猜" + ids[i], "--seed",
-                                 std::to_string(i), "--out", out.string(), "--limit", "150"},
-        std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
-                                 "XDG_DATA_HOME=" + (out / "data").string(),
-                                 "XDG_STATE_HOME=" + (out / "state").string(),
-                                 "QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"}));
+                                 std::to_string(i), "--profile", out.string(), "--limit", "150"},
+        std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"}));
     ASSERT_TRUE(players.back()->Started());
   }
   for (std::size_t i = 0; i < players.size(); ++i) {

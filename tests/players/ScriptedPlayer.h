@@ -40,7 +40,7 @@ struct ScriptedPlayerOptions {
   std::string guess;
   // Picks the strokes drawn in each drawing round: StrokesFor(seed * 10 + round).
   int seed = 0;
-  std::filesystem::path out; // the report and the pictures
+  std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
 class ScriptedPlayer : public Component {

@@ -1,9 +1,10 @@
 // quibbo-scripted-player: one scripted player of a multi-player test, in its own process with its own profile
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
-//                          --seed N --out DIR [--limit SECONDS]
-// Writes DIR/report.txt (see ScriptedPlayer.h), DIR/settings.json and DIR/client.log, and exits 0 once the game
-// is back in the waiting stage after its rounds, 1 when the player failed, 3 when the limit passed first.
+//                          --seed N --profile DIR [--limit SECONDS]
+// DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
+// report.txt and the pictures (see ScriptedPlayer.h). Exits 0 once the game is back in the waiting stage after its
+// rounds, 1 when the player failed, 3 when the limit passed first.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
 // so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
@@ -13,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
 #include "engine/core/Scene.h"
+#include "engine/core/UserFolders.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/store/FileSettingsStore.h"
 #include "engine/store/SettingsStore.h"
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     else if (arg == "--word") ok = ParseInt(value, options.wordIndex);
     else if (arg == "--guess") options.guess = value;
     else if (arg == "--seed") ok = ParseInt(value, options.seed);
-    else if (arg == "--out") options.out = std::string(value);
+    else if (arg == "--profile") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
     else ok = false;
     if (!ok) {
@@ -60,14 +62,15 @@ int main(int argc, char** argv) {
     }
   }
   if (options.out.empty() || options.zeltId.empty() || !options.httpPort || !options.roomPort) {
-    std::fputs("quibbo-scripted-player: --out, --zelt-id, --http-port and --room-port are needed\n", stderr);
+    std::fputs("quibbo-scripted-player: --profile, --zelt-id, --http-port and --room-port are needed\n", stderr);
     return 2;
   }
   std::filesystem::create_directories(options.out);
 
-  FileLogSink logFile(options.out / "client.log");
+  folders::SetProfile(options.out);
+  FileLogSink logFile(FileLogSink::DefaultPath());
   log::SetStderrEnabled(false); // the test reads the report; the log stays in the profile folder
-  FileSettingsStore store(options.out / "settings.json");
+  FileSettingsStore store(FileSettingsStore::DefaultPath());
   SettingsStore::SetCurrent(&store);
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
 

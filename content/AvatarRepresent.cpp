@@ -53,7 +53,8 @@ AvatarRepresent::AvatarRepresent(AvatarSex sex_, const std::map<std::int32_t, st
 
 AvatarRepresent::AvatarRepresent(std::string_view text) {
   if (IsBlank(text)) return;
-  std::vector<std::uint8_t> bytes;
+  // Decoded into a buffer kept for the thread, so parsing the texts of a room's players does not allocate.
+  thread_local std::vector<std::uint8_t> bytes;
   std::string error;
   if (!base64::Decode(text, bytes, error)) {
     log::Error("avatar text dropped: not Base64 ({})", error);

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static ManualClock clock;
   EngineConfig config;
   config.clock = &clock;
-  static Engine engine(config);
+  // Kept for the whole run and never destroyed: static teardown order at exit would outlive the object registry.
+  static Engine& engine = *new Engine(config);
   using P = AvatarBodyPart;
   using L = AvatarBodyLinkPart;
   GameObject& object = engine.ActiveScene().CreateObject("Avatars");

@@ -14,6 +14,9 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Image.h"
 #include "engine/store/FileSettingsStore.h"
+#include "online/IMUtil.h"
+#include "platform/im/XmppImClient.h"
+#include "shell/DrawGameSettings.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiPainter.h"
@@ -23,6 +26,7 @@
 #include "shell/FrameRateController.h"
 #include "shell/MiniAlertView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +50,24 @@ void BuildAppObjects(qb::Scene& scene, bool tour) {
   app.AddComponent<qb::FrameRateController>();
   if (tour) qb::app::GameTour::AddTo(scene);
 }
+
+// The instant-messaging client the game signs in to, at the server the settings name, for the life of the scope;
+// its folders go under the game's data folder (the profile's, when one is chosen).
+struct InstantMessagingScope {
+  InstantMessagingScope() {
+    qb::im::XmppEndpoint endpoint;
+    if (const qb::DrawGameSettings* settings = qb::DrawGameSettings::Setting()) {
+      endpoint.host = settings->imHost();
+      endpoint.port = static_cast<std::uint16_t>(std::clamp(settings->imPort(), 0, 65535));
+      endpoint.domain = settings->imDomain();
+    }
+    qb::IMUtil::dataFolder = qb::folders::Of(qb::folders::Kind::Data, "quibbo");
+    qb::IMUtil::Install(std::make_shared<qb::im::XmppImClient>(endpoint));
+  }
+  ~InstantMessagingScope() { qb::IMUtil::Uninstall(); }
+  InstantMessagingScope(const InstantMessagingScope&) = delete;
+  InstantMessagingScope& operator=(const InstantMessagingScope&) = delete;
+};
 
 } // namespace
 
@@ -85,6 +107,7 @@ int main(int argc, char** argv) {
   config.platform = platform.get();
   if (options.headless) config.clock = &manualClock;
   Engine engine(config);
+  const InstantMessagingScope instantMessaging;
 
   ui::UiPainter painter(platform->Device(), platform->Fonts());
   ui::UiSystem& ui = engine.System<ui::UiSystem>();

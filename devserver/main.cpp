@@ -1,8 +1,10 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
-// loopback until SIGINT or SIGTERM.
-//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks] [--game-times SPEC]
+// loopback, and runs the instant-messaging server (Prosody), until SIGINT or SIGTERM.
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--im-port N] [--im-dir PATH] [--no-im]
+//                    [--dev-hooks] [--game-times SPEC]
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/game/RelayRooms.h"
+#include "devserver/im/ProsodyServer.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserFolders.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,11 +25,15 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--dev-hooks] [--game-times SPEC]\n"
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--im-port N] [--im-dir PATH] [--no-im]\n"
+    "                        [--dev-hooks] [--game-times SPEC]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+    "  --im-port N    instant messaging (XMPP, Prosody) on 127.0.0.1:N (default 8997; 0 picks a free port)\n"
+    "  --im-dir PATH  the instant-messaging server's configuration and data (default: prosody/ beside the database)\n"
+    "  --no-im        run without the instant-messaging server\n"
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
     "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
     "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n";
@@ -50,6 +57,9 @@ int main(int argc, char** argv) {
   qb::devserver::RoomServerOptions room;
   qb::devserver::GameTimes times;
   std::string db;
+  qb::devserver::ProsodyOptions im;
+  im.port = 8997;
+  bool withIm = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -59,6 +69,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--db" && hasValue) {
       db = argv[++i];
+    } else if (arg == "--im-port" && hasValue && ParsePort(argv[i + 1], im.port)) {
+      ++i;
+    } else if (arg == "--im-dir" && hasValue) {
+      im.folder = argv[++i];
+    } else if (arg == "--no-im") {
+      withIm = false;
     } else if (arg == "--dev-hooks") {
       cloud.devHooks = true;
     } else if (arg == "--game-times" && hasValue) {
@@ -86,6 +102,7 @@ int main(int argc, char** argv) {
     db = path.string();
   }
   cloud.dbPath = db;
+  if (im.folder.empty()) im.folder = std::filesystem::path(db).parent_path() / "prosody";
 
   std::signal(SIGPIPE, SIG_IGN);
   // SIGINT and SIGTERM are blocked before any server thread starts (threads inherit the mask) and taken by
@@ -97,6 +114,12 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
+    // Instant messaging first: the backend makes its accounts when it hands out sign-in credentials.
+    std::unique_ptr<qb::devserver::ProsodyServer> imServer;
+    if (withIm) {
+      imServer = std::make_unique<qb::devserver::ProsodyServer>(im);
+      imServer->Start();
+    }
     qb::devserver::CloudBackend backend(cloud);
     backend.Start();
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
@@ -105,13 +128,15 @@ int main(int argc, char** argv) {
     roomServer.SetGame(
         std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()())));
     roomServer.Start();
-    qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}", backend.Port(),
-                  roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "");
+    qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}{}", backend.Port(),
+                  roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "",
+                  imServer ? ", instant messaging on 127.0.0.1:" + std::to_string(imServer->Port()) : "");
     int signal = 0;
     sigwait(&stopSignals, &signal);
     qb::log::Info("quibbo-devserver: stopping on signal {}", signal);
     roomServer.Stop();
     backend.Stop();
+    if (imServer) imServer->Stop();
   } catch (const std::exception& e) {
     qb::log::Error("quibbo-devserver: {}", e.what());
     return 1;

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
-#include "engine/render/Material.h"
 #include "engine/routine/Waits.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiFactory.h"
+#include "content/AvatarUI.h"
 #include "game/UIViewTransitionManager.h"
 #include "online/IMUtil.h"
 #include "room/NetworkManager.h"
@@ -61,10 +61,6 @@ Label& LabelIn(GameObject& parent, const char* name, Vector2 anchor, Vector2 pos
   return UiFactory::CreateLabel(holder, "Text", "", fontSize, color, alignment);
 }
 
-// The avatar's place: a round tile, greyed when its owner is offline.
-ui::Image& AvatarSlot(GameObject& parent, Vector2 anchor, Vector2 position, float size) {
-  return UiFactory::CreatePanel(parent, "Avatar", theme::kAccent, size / 2, anchor, position, {size, size});
-}
 
 } // namespace
 
@@ -116,7 +112,8 @@ void FriendListNode::SetData(const std::string& friendID) {
     } else {
       scoreText->SetText("活跃评分：" + std::to_string(card.credit));
     }
-    avatarUI->material = online ? nullptr : &Material::Grey();
+    avatarUI->Setup(AvatarRepresent(card.representBase64));
+    avatarUI->SetGrayscale(!online);
     const bool marked = FriendListContainer::IsFriendMarkedAsCloseFriend(friendID);
     markIcon->gameObject().SetActive(marked);
     markIcon->color = online ? markOnlineColor : markOfflineColor;
@@ -157,7 +154,8 @@ void FriendListNode::SetData(const std::string& friendID) {
     userNameText->color = markOfflineColor;
     scoreText->color = markOfflineColor;
     GlobalStringBuilder::LocalizeCreditNumberText(card.credit, *scoreText);
-    avatarUI->material = nullptr;
+    avatarUI->Setup(AvatarRepresent(card.representBase64));
+    avatarUI->SetGrayscale(false);
     markIcon->gameObject().SetActive(false);
   }
 }
@@ -195,7 +193,7 @@ FriendListNode& FriendListView::MakeRow(RecyclingListView& list) {
   click.targetGraphic = row.backgroundImage;
   row.connections.push_back(click.onClick.Connect([&row] { row.OnClick(); }));
   GameObject& card = row.backgroundImage->gameObject();
-  row.avatarUI = &AvatarSlot(card, {0, 0.5f}, {80, 0}, 104);
+  row.avatarUI = &AvatarUI::Create(card, "Avatar", {0, 0.5f}, {80, 0}, {84, 140});
   row.userNameText = &LabelIn(card, "Name", {0, 0.5f}, {360, 26}, {360, 60}, theme::kFontBody, theme::kInk);
   row.scoreText = &LabelIn(card, "Score", {0, 0.5f}, {360, -32}, {360, 50}, theme::kFontSmall, theme::kInkMuted);
   GameObject& friendOnly = UiFactory::CreateStretched(card, "FriendOnly");
@@ -302,9 +300,7 @@ FriendListWindow& FriendListWindow::Build(CanvasGroup& panel, UIViewTransitionMa
   ui::Image& pane = UiFactory::CreatePanel(card, "Detail", theme::kSurfaceSunken, theme::kRadius, {0.5f, 0}, {0, 350},
                                        {920, 330});
   GameObject& p = pane.gameObject();
-  window.avatarUI = &AvatarSlot(p, {0, 1}, {100, -100}, 140);
-  window.cityText = &LabelIn(p, "City", {0, 1}, {100, -205}, {180, 50}, theme::kFontSmall, theme::kInkMuted,
-                             HorizontalAlignment::Center);
+  window.avatarUI = &AvatarUI::Create(p, "Avatar", {0, 0.5f}, {130, 0}, {180, 300});
   window.userNameText = &LabelIn(p, "Name", {0, 1}, {460, -55}, {420, 64}, theme::kFontHeading, theme::kInk);
   window.userCreditText = &LabelIn(p, "Credit", {0, 1}, {460, -115}, {420, 50}, theme::kFontCaption, theme::kInk);
   window.userTitleText = &LabelIn(p, "Title", {0, 1}, {460, -165}, {420, 50}, theme::kFontCaption, theme::kInkMuted);
@@ -419,7 +415,8 @@ void FriendListWindow::ShowCard(const FriendRequestData& card, std::string_view 
   userNameText->color = NameColorByCredit(card.credit);
   GlobalStringBuilder::LocalizeCreditNumberOnlyText(card.credit, *userCreditText);
   userTitleText->SetText(kPlayerTitle);
-  cityText->SetText(PeerText(city, kMaxCityChars));
+  avatarUI->Setup(AvatarRepresent(card.representBase64));
+  avatarUI->SetCity(PeerText(city, kMaxCityChars));
   userTotalText->SetText(std::to_string(card.likes));
   userGoldText->SetText(std::to_string(card.golden));
   userSilverText->SetText(std::to_string(card.silver));

@@ -20,6 +20,7 @@
 
 namespace qb {
 
+class AvatarUI;
 class ConnectionCircle;
 class ErrorDialog;
 class GameObject;
@@ -56,7 +57,7 @@ public:
   ui::Label* stateText = nullptr;
   ui::Image* stateIcon = nullptr;
   ui::Label* markIcon = nullptr;
-  ui::Image* avatarUI = nullptr; // the avatar's place until the layered avatar is drawn here
+  AvatarUI* avatarUI = nullptr;
   ui::Image* backgroundImage = nullptr;
   Color normalBackground = Color::White();
   Color editingBackground = Color::White();
@@ -125,8 +126,7 @@ public:
   ConnectionCircle* circle = nullptr;
   ErrorDialog* errorDialog = nullptr;
   FriendListView* listView = nullptr;
-  ui::Image* avatarUI = nullptr; // the avatar's place until the layered avatar is drawn here
-  ui::Label* cityText = nullptr;
+  AvatarUI* avatarUI = nullptr; // the detail pane's avatar and city
   ui::Label *userNameText = nullptr, *userCreditText = nullptr, *userTitleText = nullptr, *userTotalText = nullptr,
             *userGoldText = nullptr, *userSilverText = nullptr, *userBrownText = nullptr;
   ui::ToggleGroup* friendListTypeGroup = nullptr;

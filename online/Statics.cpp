@@ -1,5 +1,6 @@
 #include "online/Statics.h"
 
+#include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "shell/Statics.h"
@@ -30,6 +31,14 @@ void ResetOnlineStatics() {
   TcbUtil::oldPhrase = 0;
   TcbUtil::s2cStream.clear();
   TcbUtil::s2cReader = {};
+  IMUtil::Uninstall();
+  IMUtil::OnNewFriendApplicationReceived.DisconnectAll();
+  IMUtil::OnNewMessageReceived.DisconnectAll();
+  IMUtil::OnKickedOff.DisconnectAll();
+  IMUtil::sdk_app_id = 0;
+  IMUtil::user_id.clear();
+  IMUtil::user_sig.clear();
+  IMUtil::dataFolder.clear();
 }
 
 } // namespace qb

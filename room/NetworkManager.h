@@ -29,6 +29,7 @@
 #include "room/ServerMessageEvent.h"
 #include "room/UserProperties.h"
 #include "room/UserSharedBooleanMask.h"
+#include "content/AvatarRepresent.h"
 #include "lobby/FriendListContainer.h"
 #include "lobby/FriendRequestData.h"
 #include "online/SystemMessageData.h"
@@ -167,6 +168,9 @@ public:
   static int GetPlayerCount();
 
   // --- Profile --------------------------------------------------------------------------------------------
+  // The avatar the player wears for `previewSex` (the record's sex when none): the empty avatar of that sex when the
+  // record has no equipment for it.
+  static AvatarRepresent GetCurrentRepresent(std::optional<AvatarSex> previewSex = std::nullopt);
   // The local player's profile as it travels into rooms.
   static UserProperties GetCurrentUserPropertyForGaming();
 

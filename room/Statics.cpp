@@ -1,5 +1,7 @@
 #include "room/Statics.h"
 
+#include "lobby/FriendListContainer.h"
+#include "lobby/FriendListWindow.h"
 #include "online/Statics.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
@@ -35,6 +37,8 @@ void ResetRoomStatics() {
   UserInfo::dictionarySelectionV2.clear();
   UserInfo::officalHotWDs.clear();
   UserInfo::officalNewWDs.clear();
+  FriendListContainer::Reset();
+  FriendListWindow::CurrentEditingFriendID.reset();
 }
 
 } // namespace qb

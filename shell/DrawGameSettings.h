@@ -28,6 +28,13 @@ struct DrawGameSettings {
   std::string BBS;          // the forum page
   std::string QQGroupKey;   // the join key of the players' chat group
   std::int32_t roomPassword = 0; // the password every created room's first settings carry
+  // The instant-messaging (XMPP) server: its host, its port and the domain of the players' accounts.
+  std::string zeltIMHost;
+  std::int32_t zeltIMPort = 5222;
+  std::string zeltIMDomain;
+  std::string devIMHost;
+  std::int32_t devIMPort = 8997;
+  std::string devIMDomain;
 
   // The loaded asset; empty before the first Setting() and when the asset could not be loaded.
   static inline std::unique_ptr<DrawGameSettings> instance;
@@ -47,6 +54,9 @@ struct DrawGameSettings {
   const std::string& roomURL() const { return devServer ? devRoomURL : zeltRoomURL; }
   const std::string& tcbURL() const { return devServer ? devTcbURL : zeltTcbURL; }
   const std::string& EnvID() const { return devServer ? devEnvId : zeltEnvId; }
+  const std::string& imHost() const { return devServer ? devIMHost : zeltIMHost; }
+  std::int32_t imPort() const { return devServer ? devIMPort : zeltIMPort; }
+  const std::string& imDomain() const { return devServer ? devIMDomain : zeltIMDomain; }
   bool DevServer() const { return devServer; }
   bool UseLocalServer() const { return devServer && localServer; }
 
@@ -70,7 +80,10 @@ struct DrawGameSettings {
         json::F("devRoomKey", &T::devRoomKey), json::F("devRoomURL", &T::devRoomURL),
         json::F("devTcbURL", &T::devTcbURL), json::F("devEnvId", &T::devEnvId), json::F("BBS", &T::BBS),
         json::F("QQGroupKey", &T::QQGroupKey),
-        json::F("roomPassword", &T::roomPassword));
+        json::F("roomPassword", &T::roomPassword), json::F("zeltIMHost", &T::zeltIMHost),
+        json::F("zeltIMPort", &T::zeltIMPort), json::F("zeltIMDomain", &T::zeltIMDomain),
+        json::F("devIMHost", &T::devIMHost), json::F("devIMPort", &T::devIMPort),
+        json::F("devIMDomain", &T::devIMDomain));
   }
 };
 

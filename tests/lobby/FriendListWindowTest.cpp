@@ -6,7 +6,9 @@
 #include "engine/store/MemorySettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/render/Material.h"
+#include "content/AvatarCatalogueFile.h"
+#include "content/AvatarStorage.h"
+#include "content/AvatarUI.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextEscape.h"
 #include "room/NetworkManager.h"
@@ -38,6 +40,8 @@ std::string Card(std::int64_t age, std::optional<std::string> room, int stage, i
   card.likes = static_cast<std::uint64_t>(likes);
   card.golden = 3;
   card.silver = 1;
+  // A look from the catalogue, when one is loaded: men for even credits, women for odd ones.
+  card.representBase64 = AvatarStorage::RandomGenerate(credit % 2 == 0).ToBase64Str();
   return card.ToJson();
 }
 
@@ -60,6 +64,13 @@ protected:
     TcbData::myPlayerData.ZeltId = "me";
     fake->serverTime = kNow;
     IMUtil::Install(fake);
+    const auto catalogue =
+        LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json");
+    GameObject& avatars = engine->ActiveScene().CreateObject("Avatars");
+    avatars.SetActive(false);
+    avatars.AddComponent<AvatarStorage>().allCollections = catalogue.collections;
+    avatars.SetActive(true);
+    Shot();
     FloatingBackground::Build(*canvas, &engine->System<ui::UiSystem>());
     GameObject& object = ui::UiFactory::CreateStretched(*canvas, "FriendList");
     panel = &object.AddComponent<ui::CanvasGroup>();
@@ -142,11 +153,12 @@ TEST_F(FriendListWindowTest, FriendListShowsPresenceMarksAndTheChosenFriend) {
   }
   EXPECT_TRUE(Row("bo")->markIcon->gameObject().activeSelf());
   EXPECT_FALSE(Row("amy")->markIcon->gameObject().activeSelf());
-  EXPECT_EQ(Row("dan")->avatarUI->material, &Material::Grey());
+  EXPECT_TRUE(Row("dan")->avatarUI->IsGrayscale());
+  EXPECT_FALSE(Row("amy")->avatarUI->IsGrayscale());
   // The first friend is chosen: name, city, the friend's buttons; the badge counts the one request.
   EXPECT_EQ(FriendListWindow::CurrentEditingFriendID, "amy");
   EXPECT_EQ(window->userNameText->text(), "阿美");
-  EXPECT_EQ(window->cityText->text(), "上海");
+  EXPECT_EQ(window->avatarUI->tx_city->text(), "上海");
   EXPECT_EQ(window->userGoldText->text(), "3");
   EXPECT_TRUE(window->deleteButton->gameObject().activeSelf());
   EXPECT_FALSE(window->acceptButton->gameObject().activeSelf());
@@ -163,7 +175,7 @@ TEST_F(FriendListWindowTest, RequestTabShowsTheRequestWithoutCityAndAnswersIt) {
   for (int i = 0; i < 40; ++i) Shot();
   Save("friends_request.png");
   EXPECT_EQ(FriendListWindow::CurrentEditingFriendID, "eve");
-  EXPECT_EQ(window->cityText->text(), "") << "a request shows no city";
+  EXPECT_EQ(window->avatarUI->tx_city->text(), "") << "a request shows no city";
   EXPECT_TRUE(window->acceptButton->gameObject().activeSelf());
   EXPECT_FALSE(window->deleteButton->gameObject().activeSelf());
   EXPECT_FALSE(Row("eve")->friendOnlyPart->gameObject().activeSelf());

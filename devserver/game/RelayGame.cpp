@@ -121,10 +121,10 @@ void RelayGame::SetRoomSettings(std::string_view customProperties) {
   std::string error;
   if (!customProperties.empty() && !json::FromText(customProperties, props, error))
     log::Warning("game: room {}: settings unreadable ({}); defaults used", roomId_, error);
-  settings_ = Settings{};
-  if (props.paintTime > 0) settings_.paintTime = std::clamp<double>(props.paintTime, kMinPaintTime, kMaxPaintTime);
-  if (!props.dictName.empty()) settings_.dictName = props.dictName;
-  if (props.maxRound > 0) settings_.maxRound = props.maxRound;
+  roomSettings_ = Settings{};
+  if (props.paintTime > 0) roomSettings_.paintTime = std::clamp<double>(props.paintTime, kMinPaintTime, kMaxPaintTime);
+  if (!props.dictName.empty()) roomSettings_.dictName = props.dictName;
+  if (props.maxRound > 0) roomSettings_.maxRound = props.maxRound;
 }
 
 void RelayGame::SetReady(const std::string& playerId, bool ready, std::int64_t nowMs) {
@@ -189,6 +189,7 @@ void RelayGame::CloseStage(std::int64_t nowMs) {
 }
 
 void RelayGame::StartGame(std::int64_t nowMs) {
+  settings_ = roomSettings_; // a game keeps the settings it started with
   players_.clear();
   chains_.clear();
   std::vector<std::string> taken;

@@ -90,7 +90,8 @@ public:
   // The room's players in seat order with their connection state; call on every join, leave and connection
   // change.
   void SetSeats(std::vector<GameSeat> seats, std::int64_t nowMs);
-  // The room's settings text (paintTime, dictName, maxRound); read when a game starts.
+  // The room's settings text (paintTime, dictName, maxRound); a game keeps those it started with. Unreadable
+  // text is logged and read as the defaults.
   void SetRoomSettings(std::string_view customProperties);
   // The ready flag a player sent (message C2S_Ready).
   void SetReady(const std::string& playerId, bool ready, std::int64_t nowMs);
@@ -141,7 +142,8 @@ private:
   const WordLists& words_;
   Random random_;
   Sender send_;
-  Settings settings_;
+  Settings roomSettings_; // the room's, as last set
+  Settings settings_;     // the running game's
 
   std::vector<GameSeat> seats_;
   std::vector<std::string> ready_;

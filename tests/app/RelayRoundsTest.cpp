@@ -106,7 +106,7 @@ TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   ASSERT_TRUE(devserver::GameTimes::Parse("tick=1,choose=8,paint=15,answer=15,grace=1", times, error));
   auto game = std::make_shared<devserver::RelayRooms>(times, 11);
   rooms.SetGame(game);
-  rooms.RecordGameCommands(1000);
+  rooms.RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
   rooms.Start();
 
   const std::vector<std::string> ids{"p1", "p2", "p3", "p4"};

@@ -249,6 +249,37 @@ TEST_F(RelayGameTest, MissingWordsDrawingsAndGuessesAreFilledInAfterTheGracePeri
   EXPECT_EQ(Last("b").Question, "苹果");
 }
 
+TEST_F(RelayGameTest, AGameKeepsTheRoomSettingsItStartedWith) {
+  times.painting = 0; // the room's drawing time
+  Make(4);
+  game->SetRoomSettings(R"({"paintTime":45,"dictName":"动物","maxRound":3})");
+  ReadyAll();
+  Advance(times.prepareTick + 0.01);
+  ASSERT_EQ(game->Stage(), GameState::Choosing);
+  const auto& animals = WordLists::Builtin().Lists().at(1);
+  ASSERT_EQ(animals.first, "动物");
+  for (const std::string& word : Last("a").Selection)
+    EXPECT_NE(std::find(animals.second.begin(), animals.second.end(), word), animals.second.end()) << word;
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Cw(0));
+  EXPECT_EQ(Last("a").TotalTickTime, 45.0f);
+  EXPECT_EQ(Last("a").TotalRound, 3);
+  game->SetRoomSettings(R"({"paintTime":90})");
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Pt(1, kChunk, true));
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, As(2, "猜"));
+  EXPECT_EQ(Last("a").Stage, GameState::Painting);
+  EXPECT_EQ(Last("a").TotalTickTime, 45.0f) << "a change during the game waits for the next one";
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Pt(3, kChunk, true));
+  EXPECT_EQ(game->Stage(), GameState::Prepare) << "three rounds: the chains end with a drawing";
+
+  game->SetRoomSettings("{not json");
+  EXPECT_TRUE(log.Contains("settings unreadable"));
+  ReadyAll();
+  Advance(times.prepareTick + 0.01);
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Cw(0));
+  EXPECT_EQ(Last("a").TotalTickTime, 60.0f);
+  EXPECT_EQ(Last("a").TotalRound, 4);
+}
+
 TEST_F(RelayGameTest, MalformedAndOutOfTurnCommandsAreLoggedAndDropped) {
   StartGame(4);
   struct Case {

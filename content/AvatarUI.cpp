@@ -77,7 +77,13 @@ AvatarUI& AvatarUI::Create(GameObject& parent, std::string name, Vector2 anchor,
   return avatar;
 }
 
+void AvatarUI::OnEnable() {
+  if (pending_) Apply();
+}
+
 void AvatarUI::Apply() {
+  pending_ = !isActiveAndEnabled();
+  if (pending_) return;
   RenderDevice* device = CurrentDevice();
   for (int i = 0; i < kAvatarLayerCount; ++i) {
     const auto layer = static_cast<AvatarLayer>(i);

@@ -59,11 +59,15 @@ public:
   // Paints a random look of the requested sex.
   void TestAppearance(bool isMale);
 
+  void OnEnable() override;
+
 private:
-  // Puts the layer state on the images: shown pictures get their sprite, hidden ones are switched off.
+  // Puts the layer state on the images: shown pictures get their sprite, hidden ones are switched off. While the
+  // avatar is not shown this waits for OnEnable, so hidden avatars draw no pictures.
   void Apply();
 
   AvatarLayers layers_;
+  bool pending_ = false;
 };
 
 } // namespace qb

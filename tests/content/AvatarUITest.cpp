@@ -97,6 +97,19 @@ TEST_F(AvatarScreenshot, PaintsBothSexesAndTheGreyMode) {
   EXPECT_GT(Inked(shot, 120, 560, 420, 820), 5000) << "the random face is drawn";
 }
 
+TEST_F(AvatarScreenshot, AHiddenAvatarDrawsItsPicturesWhenShown) {
+  LoadCatalogue();
+  GameObject& holder = ui::UiFactory::CreateObject(*canvas, "Hidden");
+  holder.SetActive(false);
+  AvatarUI& avatar = AvatarUI::Create(holder, "Avatar", {0.5f, 0.5f}, {}, {240, 400}, MaleLook());
+  EXPECT_TRUE(avatar.layers()[AvatarLayer::Head].shown);
+  EXPECT_FALSE(avatar.image(AvatarLayer::Head).sprite && avatar.image(AvatarLayer::Head).sprite->texture);
+  holder.SetActive(true);
+  ASSERT_TRUE(avatar.image(AvatarLayer::Head).sprite);
+  EXPECT_NE(avatar.image(AvatarLayer::Head).sprite->texture, nullptr);
+  EXPECT_TRUE(avatar.image(AvatarLayer::Head).enabled());
+}
+
 TEST_F(AvatarTest, GreySwitchChangesTheImagesOnlyOnAChange) {
   GameObject& canvas = ui::UiFactory::CreateCanvas(driver->ActiveScene(), "Canvas");
   AvatarUI& avatar = AvatarUI::Create(canvas, "Avatar", {0.5f, 0.5f}, {}, {240, 400});

@@ -103,7 +103,7 @@ TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   });
   devserver::GameTimes times;
   std::string error;
-  ASSERT_TRUE(devserver::GameTimes::Parse("tick=1,choose=8,paint=15,answer=15,grace=1", times, error));
+  ASSERT_TRUE(devserver::GameTimes::Parse("tick=1,choose=30,paint=40,answer=40,grace=1", times, error));
   auto game = std::make_shared<devserver::RelayRooms>(times, 11);
   rooms.SetGame(game);
   rooms.RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     EngineConfig config;
     config.platform = platform.get();
     config.clock = &clock;
+    config.renderFrameInterval = 30; // nobody watches: the screen is drawn twice a second, pictures as always
     Engine engine(config);
     ui::UiPainter painter(platform->Device(), platform->Fonts());
     ui::UiSystem& ui = engine.System<ui::UiSystem>();

@@ -1,8 +1,9 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback, and runs the instant-messaging server (Prosody), until SIGINT or SIGTERM.
-//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--im-port N] [--im-dir PATH] [--no-im]
-//                    [--dev-hooks] [--game-times SPEC]
+//   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]
+//                    [--im-dir PATH] [--no-im] [--dev-hooks] [--game-times SPEC]
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/DevSettings.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/im/ProsodyServer.h"
 #include "devserver/room/RoomServer.h"
@@ -25,12 +26,14 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--im-port N] [--im-dir PATH] [--no-im]\n"
-    "                        [--dev-hooks] [--game-times SPEC]\n"
+    "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]\n"
+    "                        [--im-dir PATH] [--no-im] [--dev-hooks] [--game-times SPEC]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
     "                 $XDG_DATA_HOME defaulting to ~/.local/share)\n"
+    "  --settings PATH  the game's settings file whose development salts and keys the backend shares\n"
+    "                 (default $QUIBBO_ASSETS_DIR/game_settings.json, else assets/game_settings.json)\n"
     "  --im-port N    instant messaging (XMPP, Prosody) on 127.0.0.1:N (default 8997; 0 picks a free port)\n"
     "  --im-dir PATH  the instant-messaging server's configuration and data (default: prosody/ beside the database)\n"
     "  --no-im        run without the instant-messaging server\n"
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
   qb::devserver::RoomServerOptions room;
   qb::devserver::GameTimes times;
   std::string db;
+  std::filesystem::path settings;
   qb::devserver::ProsodyOptions im;
   im.port = 8997;
   bool withIm = true;
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--db" && hasValue) {
       db = argv[++i];
+    } else if (arg == "--settings" && hasValue) {
+      settings = argv[++i];
     } else if (arg == "--im-port" && hasValue && ParsePort(argv[i + 1], im.port)) {
       ++i;
     } else if (arg == "--im-dir" && hasValue) {
@@ -102,6 +108,14 @@ int main(int argc, char** argv) {
     db = path.string();
   }
   cloud.dbPath = db;
+  if (settings.empty()) {
+    const char* assets = std::getenv("QUIBBO_ASSETS_DIR");
+    settings = std::filesystem::path(assets && *assets ? assets : "assets") / "game_settings.json";
+  }
+  std::string error;
+  if (!qb::devserver::ApplyGameSettings(settings, cloud, error))
+    qb::log::Warning("quibbo-devserver: {}; the signed endpoints and the moderation stand-in refuse every request",
+                     error);
   if (im.folder.empty()) im.folder = std::filesystem::path(db).parent_path() / "prosody";
 
   std::signal(SIGPIPE, SIG_IGN);
@@ -114,11 +128,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
+    // The instant-messaging passwords are derived from a key kept beside the database, readable by its owner only.
+    cloud.signedEndpoints.imKey = qb::devserver::LoadOrCreateKey(db + ".imkey");
     // Instant messaging first: the backend makes its accounts when it hands out sign-in credentials.
     std::unique_ptr<qb::devserver::ProsodyServer> imServer;
     if (withIm) {
       imServer = std::make_unique<qb::devserver::ProsodyServer>(im);
       imServer->Start();
+      cloud.signedEndpoints.imAccount = [server = imServer.get()](const std::string& user, const std::string& password) {
+        return server->SetAccount(user, password);
+      };
     }
     qb::devserver::CloudBackend backend(cloud);
     backend.Start();

@@ -21,6 +21,8 @@
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
+#include "online/BanStateChecker.h"
+#include "online/TcbMsg.h"
 #include "room/NetworkManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
@@ -90,9 +92,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   EventSystem& input = *UiFactory::CreateEventSystem(scene).GetComponentInChildren<EventSystem>(true);
   GameObject& canvas = UiFactory::CreateCanvas(scene, "Canvas");
 
-  // The room-server client and the network manager the controller talks through.
+  // The room-server client and the network manager the controller talks through, and the stream of player-record
+  // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
   if (options.audio) SoundController::Build(services, *options.audio);
@@ -165,6 +169,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
+
+  // The periodic ban check, from five minutes after the game is ready.
+  BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();
+  banChecker.errorDialog = &dialog;
+  banChecker.stateController = &controller;
 
   // The friends window: its lists, detail pane and back button live in the friends menu's card.
   FriendListWindow::Build(friendList, manager, dialog, circle);

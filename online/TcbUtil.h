@@ -1,7 +1,9 @@
 // The game's gateway to the cloud backend: creating the cloud client, one sign-in attempt with a login ticket that
-// loads the player record through cl_getInitData, the decoder of the compressed item table, the time stamp and MD5
-// helpers of the signed endpoints, and the room and word-dictionary cloud functions. Main thread only; the
-// decoder's storage is reused and not re-entrant.
+// loads the player record through cl_getInitData, the decoder of the compressed item table, the four signed HTTP
+// endpoints (sign-in ticket, ban state, word lists, drawing report) with their time stamp and MD5 helpers, and the
+// room and word-dictionary cloud functions. Main thread only; the decoder's storage is reused and not re-entrant.
+// Salts, tokens, tickets, signatures, signature inputs and request URLs never reach the log or a callback's error
+// text.
 #pragma once
 
 #include "engine/routine/Task.h"
@@ -17,12 +19,14 @@
 #include "online/UploadWordDictInfo.h"
 #include "online/WordDictInfo.h"
 #include "platform/cloud/CloudClient.h"
+#include "platform/json/JsonFields.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +36,48 @@ namespace qb {
 
 class CloudReply;
 
+// The reply of loginV2.
+struct LoginTicketInfo {
+  std::string IMSign;      // the instant-messaging password of this account
+  std::string IMId;        // the instant-messaging application id, decimal
+  std::string LoginTicket; // the cloud login ticket
+  std::string AToken;      // the room-server token
+
+  static constexpr auto Fields() {
+    using T = LoginTicketInfo;
+    return json::FieldList(json::F("IMSign", &T::IMSign, 4096), json::F("IMId", &T::IMId, 64),
+                           json::F("LoginTicket", &T::LoginTicket, 4096), json::F("AToken", &T::AToken, 4096));
+  }
+};
+
+// A signed request: its URL and the text its signature was computed over (for tests; never logged).
+struct SignedUrl {
+  std::string url;
+  std::string signInput;
+};
+
 class TcbUtil {
 public:
+  // The reply of wd2: official dictionary names by category, the hot and the new ones, and the start-up notice.
+  struct WordsInfo {
+    json::OrderedMap<std::vector<std::string>> wordKey;
+    std::vector<std::string> hotWD;
+    std::vector<std::string> newWD;
+    std::string notice;
+
+    static constexpr auto Fields() {
+      using T = WordsInfo;
+      return json::FieldList(json::F("wordKey", &T::wordKey, 1024), json::F("hotWD", &T::hotWD, 4096),
+                             json::F("newWD", &T::newWD, 4096), json::F("notice", &T::notice, 65536));
+    }
+  };
+  // Ban values: 0 not banned, above 0 banned until that time (ms since 1970 UTC), -1 the check failed.
+  static constexpr std::int64_t kBanCheckFailed = -1;
+  using TicketCallback = std::function<void(std::string ticketOrFailure, std::string imSignOrError,
+                                            std::string imAppId, std::string roomToken)>;
+  using BanCallback = std::function<void(std::int64_t ban)>;
+  using WordsCallback = std::function<void(std::optional<WordsInfo> words)>;
+
   static constexpr long kRequestTimeoutMs = 60000;
   // The longest decompressed item text accepted: far above any real table (about 390,000 items), far below what
   // a hostile text could make a decoder allocate.
@@ -56,6 +100,35 @@ public:
   // One sign-in attempt: true on success, false when the backend refuses; throws (failing the routine) when a
   // step fails: the function call itself, or a missing or malformed value of its result.
   static Task<bool> LoginWithTicket(std::string ticket, std::string token);
+
+  // The signed endpoints. Each waits one frame, then sends one request and, but for Report, ends by calling its
+  // callback exactly once. GetLoginTicket answers (ticket, IM password, IM application id, room-server token),
+  // or ("Exception", why, "", "") when the request could not be made, ("", "", "", "") when no answer came,
+  // ("Error", the transport error or the backend's two-character code, "", "") when it failed.
+  static Routine GetLoginTicket(std::string zeltId, std::string accessToken, TicketCallback callback);
+  static Routine GetBan(std::string player, BanCallback callback);
+  static Routine GetKeyWords(std::string player, WordsCallback callback);
+  // Sends nothing for an empty paint or a negative chain index; the outcome is only logged.
+  static Routine Report(std::string player, std::int32_t chainIndex, std::string targetPlayer, std::string paint,
+                        std::string roomId, std::string note);
+
+  // The signed URLs, from the base address, the time stamp in ms and the salt.
+  static SignedUrl LoginTicketUrl(std::string_view base, std::int64_t timestampMs, std::string_view zeltId,
+                                  std::string_view accessToken, std::string_view loginSalt);
+  static SignedUrl BanUrl(std::string_view base, std::int64_t timestampMs, std::string_view player,
+                          std::string_view signSalt);
+  static SignedUrl KeyWordsUrl(std::string_view base, std::int64_t timestampMs, std::string_view player,
+                               std::string_view signSalt);
+  static SignedUrl ReportUrl(std::string_view base, std::int64_t timestampMs, std::string_view player,
+                             std::string_view targetPlayer, std::string_view roomId, std::int32_t chainIndex,
+                             std::string_view signSalt);
+  // What the ticket callback gets for a loginV2 body that arrived.
+  struct TicketAnswer {
+    std::string first, second, third, fourth;
+  };
+  static TicketAnswer ReadLoginTicketBody(std::string_view body);
+  // The ban value of a gb body, or -1 when it is not a JSON integer.
+  static std::int64_t ReadBanBody(std::string_view body);
 
   // --- Room and word-dictionary cloud functions ---------------------------------------------------------------
   // Each awaited one first checks that the cloud client has a signed-in user with a unique id: without one it

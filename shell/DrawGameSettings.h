@@ -1,6 +1,7 @@
 // The settings asset "game_settings": every deployment endpoint in a store twin and a development twin, chosen by
 // one flag. Loaded once, on first use, from assets/game_settings.json or from the deployment file named by the
-// environment (docs/settings.md). The room keys are secrets: never log them.
+// environment (docs/settings.md). The room keys, salts and moderation keys are
+// secrets: never log them.
 #pragma once
 
 #include "platform/json/JsonFields.h"
@@ -27,6 +28,28 @@ struct DrawGameSettings {
   std::string devEnvId;
   std::string BBS;          // the forum page
   std::string QQGroupKey;   // the join key of the players' chat group
+  // Signing salts shared with the game backend (secrets: never logged or shown): the general one (10 lower-case
+  // letters) signs gb, wd2 and report; the sign-in one (14 characters) signs loginV2.
+  std::string zeltSignSalt;
+  std::string zeltLoginSalt;
+  std::string devSignSalt;
+  std::string devLoginSalt;
+  // The forbidden-word match service: its address, this game's application id and the key mixed into its
+  // signature (a secret).
+  std::string zeltWordFilterURL;
+  std::string zeltWordFilterAppId;
+  std::string zeltWordFilterKey;
+  std::string devWordFilterURL;
+  std::string devWordFilterAppId;
+  std::string devWordFilterKey;
+  // The text-audit service: its address (ending in /v1.0/zelt_proxy_game/check/text.json), its HMAC key (a secret)
+  // and this game's forum id (decimal).
+  std::string zeltWordCheckURL;
+  std::string zeltWordCheckSecret;
+  std::string zeltForumId;
+  std::string devWordCheckURL;
+  std::string devWordCheckSecret;
+  std::string devForumId;
   std::int32_t roomPassword = 0; // the password every created room's first settings carry
   // The instant-messaging (XMPP) server: its host, its port and the domain of the players' accounts.
   std::string zeltIMHost;
@@ -54,6 +77,14 @@ struct DrawGameSettings {
   const std::string& roomURL() const { return devServer ? devRoomURL : zeltRoomURL; }
   const std::string& tcbURL() const { return devServer ? devTcbURL : zeltTcbURL; }
   const std::string& EnvID() const { return devServer ? devEnvId : zeltEnvId; }
+  const std::string& signSalt() const { return devServer ? devSignSalt : zeltSignSalt; }
+  const std::string& loginSalt() const { return devServer ? devLoginSalt : zeltLoginSalt; }
+  const std::string& wordFilterURL() const { return devServer ? devWordFilterURL : zeltWordFilterURL; }
+  const std::string& wordFilterAppId() const { return devServer ? devWordFilterAppId : zeltWordFilterAppId; }
+  const std::string& wordFilterKey() const { return devServer ? devWordFilterKey : zeltWordFilterKey; }
+  const std::string& wordCheckURL() const { return devServer ? devWordCheckURL : zeltWordCheckURL; }
+  const std::string& wordCheckSecret() const { return devServer ? devWordCheckSecret : zeltWordCheckSecret; }
+  const std::string& forumId() const { return devServer ? devForumId : zeltForumId; }
   const std::string& imHost() const { return devServer ? devIMHost : zeltIMHost; }
   std::int32_t imPort() const { return devServer ? devIMPort : zeltIMPort; }
   const std::string& imDomain() const { return devServer ? devIMDomain : zeltIMDomain; }
@@ -79,8 +110,16 @@ struct DrawGameSettings {
         json::F("zeltEnvId", &T::zeltEnvId), json::F("devRoomAPPID", &T::devRoomAPPID),
         json::F("devRoomKey", &T::devRoomKey), json::F("devRoomURL", &T::devRoomURL),
         json::F("devTcbURL", &T::devTcbURL), json::F("devEnvId", &T::devEnvId), json::F("BBS", &T::BBS),
-        json::F("QQGroupKey", &T::QQGroupKey),
-        json::F("roomPassword", &T::roomPassword), json::F("zeltIMHost", &T::zeltIMHost),
+        json::F("QQGroupKey", &T::QQGroupKey), json::F("zeltSignSalt", &T::zeltSignSalt),
+        json::F("zeltLoginSalt", &T::zeltLoginSalt), json::F("devSignSalt", &T::devSignSalt),
+        json::F("devLoginSalt", &T::devLoginSalt), json::F("zeltWordFilterURL", &T::zeltWordFilterURL),
+        json::F("zeltWordFilterAppId", &T::zeltWordFilterAppId), json::F("zeltWordFilterKey", &T::zeltWordFilterKey),
+        json::F("devWordFilterURL", &T::devWordFilterURL), json::F("devWordFilterAppId", &T::devWordFilterAppId),
+        json::F("devWordFilterKey", &T::devWordFilterKey), json::F("zeltWordCheckURL", &T::zeltWordCheckURL),
+        json::F("zeltWordCheckSecret", &T::zeltWordCheckSecret), json::F("zeltForumId", &T::zeltForumId),
+        json::F("devWordCheckURL", &T::devWordCheckURL), json::F("devWordCheckSecret", &T::devWordCheckSecret),
+        json::F("devForumId", &T::devForumId), json::F("roomPassword", &T::roomPassword),
+        json::F("zeltIMHost", &T::zeltIMHost),
         json::F("zeltIMPort", &T::zeltIMPort), json::F("zeltIMDomain", &T::zeltIMDomain),
         json::F("devIMHost", &T::devIMHost), json::F("devIMPort", &T::devIMPort),
         json::F("devIMDomain", &T::devIMDomain));

@@ -2,6 +2,7 @@
 #include "devserver/cloud/CloudBackend.h"
 
 #include "devserver/cloud/ItemTableEncoder.h"
+#include "devserver/cloud/OperationStream.h"
 #include "devserver/cloud/SecretToken.h"
 #include "engine/core/Log.h"
 #include "platform/json/JsonRecord.h"
@@ -80,6 +81,23 @@ struct CloudBackend::State final : CloudRouteContext {
   int port = 0;
   std::map<std::string, CloudFunction> functions;
   std::vector<CloudRouteModule> modules;
+  std::unique_ptr<SignedEndpoints> signedEndpoints;
+  std::unique_ptr<Moderation> moderation;
+  std::unique_ptr<OperationStream> operations;
+
+  // The parts over the store, made once it is open.
+  void MakeServices() {
+    if (signedEndpoints) return;
+    signedEndpoints = std::make_unique<SignedEndpoints>(*store, options.signedEndpoints, [this](std::string_view zeltId) {
+      IssuedTicket issued = Issue(zeltId);
+      return std::make_pair(issued.LoginTicket, issued.AToken);
+    });
+    moderation = std::make_unique<Moderation>(options.moderation);
+    operations = std::make_unique<OperationStream>(*store, moderation.get());
+    functions.emplace("cl_operation", [this](const std::string& zeltId, const std::string& argument) {
+      return operations->Call(zeltId, argument);
+    });
+  }
 
   httplib::Server& Server() override { return server; }
   PlayerStore& Store() override { return *store; }
@@ -164,6 +182,8 @@ struct CloudBackend::State final : CloudRouteContext {
     }));
     AuthRoutes();
     FunctionRoutes();
+    signedEndpoints->Register(server);
+    moderation->Register(server);
     if (options.devHooks) DevHookRoutes();
     for (const CloudRouteModule& module : modules) module(*this);
   }
@@ -299,6 +319,7 @@ void CloudBackend::Start() {
   State& s = *state_;
   if (s.front) return;
   if (!s.store) s.store = std::make_unique<PlayerStore>(s.options.dbPath);
+  s.MakeServices();
   s.Routes();
   auto front = std::make_unique<HttpFront>(s.server, s.options.front);
   try {
@@ -320,6 +341,11 @@ std::uint16_t CloudBackend::Port() const { return static_cast<std::uint16_t>(sta
 IssuedTicket CloudBackend::IssueTicket(std::string_view zeltId) {
   if (!state_->store) state_->store = std::make_unique<PlayerStore>(state_->options.dbPath);
   return state_->Issue(zeltId);
+}
+
+void CloudBackend::SetBan(std::string_view zeltId, std::int64_t untilMs) {
+  if (!state_->signedEndpoints) throw std::logic_error("SetBan before Start");
+  state_->signedEndpoints->SetBan(zeltId, untilMs);
 }
 
 std::optional<std::string> CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {

@@ -6,7 +6,9 @@
 
 #include "devserver/cloud/CloudRoutes.h"
 #include "devserver/cloud/HttpFront.h"
+#include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/PlayerStore.h"
+#include "devserver/cloud/SignedEndpoints.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,10 @@ struct CloudBackendOptions {
   std::string envId = "quibbo-dev"; // requests naming another environment are refused
   bool devHooks = false;         // serves POST /dev/v1/ticket, which issues tickets to anyone who asks
   HttpFrontOptions front;        // time-outs and connection bounds of the HTTP side
+  // The signed endpoints' salts, the instant-messaging credentials and the account hook (docs/devserver.md).
+  SignedEndpointOptions signedEndpoints;
+  // The moderation stand-in's application id, keys and forum id.
+  ModerationOptions moderation;
 };
 
 // A login ticket and the room-server token issued with it.
@@ -49,9 +55,11 @@ public:
   std::uint16_t Port() const;
 
   // Issues a login ticket (valid for 10 minutes, usable more than once) and a room-server token (valid for a day,
-  // replacing the player's previous one) for the store user `zeltId`. Until the signed ticket endpoint exists this
-  // is how tickets come to be: in process for tests, or over POST /dev/v1/ticket with --dev-hooks.
+  // replacing the player's previous one) for the store user `zeltId`, as loginV2 does after its checks; in process
+  // for tests, or over POST /dev/v1/ticket with --dev-hooks.
   IssuedTicket IssueTicket(std::string_view zeltId);
+  // Bans a store user until `untilMs` (ms since 1970 UTC); 0 lifts the ban. Call after Start.
+  void SetBan(std::string_view zeltId, std::int64_t untilMs);
   // The store user id of the token's owner when `roomToken` is the live room-server token of the player whose
   // cloud user id (uuid) is `playerId`, as the room-server approval names them; nullopt otherwise. Throws on a
   // store failure.

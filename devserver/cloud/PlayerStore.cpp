@@ -204,4 +204,40 @@ std::optional<StoredSession> PlayerStore::TakeSessionByRefresh(std::string_view 
   return session;
 }
 
+void PlayerStore::Transaction::Save(const StoredPlayer& p) {
+  Statement update(store_.db_,
+                   "UPDATE players SET name = ?2, credit = ?3, gold = ?4, sex = ?5, read_ads = ?6, city = ?7, "
+                   "chat_forbidden = ?8, daily = ?9, equip = ?10, achievement = ?11, feedback = ?12, black_list = ?13 "
+                   "WHERE zelt_id = ?1",
+                   {p.zeltId, p.name, std::int64_t{p.credit}, std::int64_t{p.gold}, std::int64_t{p.sex},
+                    std::int64_t{p.readAds}, p.city, p.chatForbidden, p.dailyJson, p.equipJson, p.achievementJson,
+                    p.feedBackJson, p.blackListJson});
+  update.Step();
+  Statement clear(store_.db_, "DELETE FROM items WHERE zelt_id = ?1", {p.zeltId});
+  clear.Step();
+  for (const auto& [item, count] : p.items) {
+    Statement insert(store_.db_, "INSERT INTO items (zelt_id, item_id, count) VALUES (?1, ?2, ?3)",
+                     {p.zeltId, std::int64_t{item}, std::int64_t{count}});
+    insert.Step();
+  }
+}
+
+void PlayerStore::InTransaction(const std::function<void(Transaction&)>& work) {
+  std::lock_guard lock(mutex_);
+  Exec(db_, "BEGIN IMMEDIATE");
+  try {
+    Transaction transaction(*this);
+    work(transaction);
+    Exec(db_, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void PlayerStore::AddSchema(const char* sql) {
+  std::lock_guard lock(mutex_);
+  Exec(db_, sql);
+}
+
 } // namespace qb::devserver

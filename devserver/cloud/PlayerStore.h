@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,24 @@ public:
   std::optional<StoredSession> SessionByAccess(std::string_view accessHash);
   // Takes the session of a refresh token out (a refresh token is used once).
   std::optional<StoredSession> TakeSessionByRefresh(std::string_view refreshHash);
+
+  // One transaction over the connection, for the backend's other tables and for changes of a player record that
+  // must land together: committed when `work` returns, rolled back when it throws (the exception goes on).
+  class Transaction {
+  public:
+    sqlite3* db() const { return store_.db_; }
+    std::optional<StoredPlayer> Find(std::string_view zeltId) { return store_.FindLocked(zeltId); }
+    // Writes every value of the record and replaces its items.
+    void Save(const StoredPlayer& player);
+
+  private:
+    friend class PlayerStore;
+    explicit Transaction(PlayerStore& store) : store_(store) {}
+    PlayerStore& store_;
+  };
+  void InTransaction(const std::function<void(Transaction&)>& work);
+  // Runs a schema script (CREATE TABLE IF NOT EXISTS ...) of another part of the backend.
+  void AddSchema(const char* sql);
 
 private:
   std::optional<StoredPlayer> FindLocked(std::string_view zeltId);

@@ -114,12 +114,22 @@ TEST(DrawGameSettingsAsset, CommittedAssetHoldsDevelopmentValuesOnly) {
   const auto s = DrawGameSettings::Load(root / "assets" / "game_settings.json");
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->UseLocalServer());
-  for (const std::string* release : {&s->zeltRoomAPPID, &s->zeltRoomKey, &s->zeltRoomURL, &s->zeltTcbURL, &s->zeltEnvId})
+  for (const std::string* release :
+       {&s->zeltRoomAPPID, &s->zeltRoomKey, &s->zeltRoomURL, &s->zeltTcbURL, &s->zeltEnvId, &s->zeltSignSalt,
+        &s->zeltLoginSalt, &s->zeltWordFilterURL, &s->zeltWordFilterAppId, &s->zeltWordFilterKey, &s->zeltWordCheckURL,
+        &s->zeltWordCheckSecret, &s->zeltForumId})
     EXPECT_EQ(*release, "") << "release values are deployment configuration, not committed";
   EXPECT_EQ(s->roomURL(), "127.0.0.1");
   EXPECT_EQ(s->tcbURL(), "http://127.0.0.1:8998");
   EXPECT_TRUE(std::regex_match(s->devRoomKey, std::regex("[0-9a-f]{40}")));
   EXPECT_TRUE(std::regex_match(s->QQGroupKey, std::regex("[0-9A-Za-z]{32}")));
+  // The salts and keys have the shapes the backend and the moderation services expect.
+  EXPECT_TRUE(std::regex_match(s->signSalt(), std::regex("[a-z]{10}")));
+  EXPECT_EQ(s->loginSalt().rfind(s->signSalt() + "_", 0), 0u);
+  EXPECT_TRUE(std::regex_match(s->loginSalt(), std::regex("[a-z]{10}_[A-Z]{3}")));
+  EXPECT_TRUE(std::regex_match(s->wordFilterKey(), std::regex("[0-9A-Za-z]{32}")));
+  EXPECT_TRUE(std::regex_match(s->wordCheckSecret(), std::regex("[0-9A-Za-z]{32}")));
+  EXPECT_TRUE(s->wordCheckURL().ends_with("/v1.0/zelt_proxy_game/check/text.json"));
 }
 
 } // namespace

@@ -51,19 +51,6 @@ template <class F> bool Within(double seconds, F condition) {
   return true;
 }
 
-std::string Frame(MsgId id, const std::string& payload) {
-  std::string frame(kFrameHeaderSize + payload.size(), '\0');
-  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()), static_cast<std::uint32_t>(payload.size()));
-  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()) + 4, static_cast<std::uint32_t>(id));
-  std::copy(payload.begin(), payload.end(), frame.begin() + kFrameHeaderSize);
-  return frame;
-}
-
-std::string Approval(const std::string& name) {
-  return Frame(MsgId::C2S_Approval, R"({"PlayerId":"uuid-)" + name + R"(","AToken":"token-uuid-)" + name +
-                                        R"(","ZeltId":"zelt-)" + name + R"(","version":11,"Nm":")" + name + "\"}");
-}
-
 devserver::RoomServerOptions RoomOptions() {
   devserver::RoomServerOptions options;
   options.port = 0;
@@ -77,11 +64,11 @@ void BM_RoomPeerThatNeverReads(benchmark::State& state) {
     devserver::RoomServer server(RoomOptions(), test::FakeVerifier);
     server.Start();
     test::RawSocket peer(server.Port());
-    peer.Send(Approval("lazy"));
+    peer.Send(test::ApprovalFrame("lazy"));
     Within(5, [&] { return server.RoomOfPlayer("zelt-lazy").has_value(); });
     const double before = RssMiB();
     std::string beats;
-    for (int i = 0; i < 4096; ++i) beats += Frame(MsgId::C2S_HB, "");
+    for (int i = 0; i < 4096; ++i) beats += test::RoomFrame(MsgId::C2S_HB, "");
     const auto start = Clock::now();
     std::size_t sent = 0;
     // Up to 64 MiB of heartbeats (8 Mi answers), or until the server gives up on the peer.

@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <list>
 #include <map>
 #include <thread>
@@ -103,6 +106,25 @@ private:
   Clock::time_point deadline_;
 };
 
+// The declared Content-Length of a request head when it is at most kMaxWaitedBody, else 0 (none, chunked, larger or
+// malformed: the worker reads or refuses it).
+std::size_t SmallBodyLength(std::string_view head) {
+  constexpr std::string_view kKey = "\r\ncontent-length:";
+  for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+    const std::string_view line = head.substr(at, kKey.size());
+    if (line.size() < kKey.size() ||
+        !std::equal(line.begin(), line.end(), kKey.begin(), [](char a, char b) { return std::tolower(a) == b; }))
+      continue;
+    std::size_t pos = at + kKey.size();
+    while (pos < head.size() && head[pos] == ' ') ++pos;
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(head.data() + pos, head.data() + head.size(), value);
+    if (ec != std::errc() || (end != head.data() + head.size() && *end != '\r')) return 0;
+    return value <= HttpFront::kMaxWaitedBody ? value : 0;
+  }
+  return 0;
+}
+
 } // namespace
 
 void HttpServer::Serve(int fd, std::string head, std::chrono::milliseconds timeout) {
@@ -122,6 +144,8 @@ struct HttpFront::State {
     asio::steady_timer deadline;
     std::string head;
     std::string address;
+    std::size_t headEnd = 0; // past the blank line, once it has arrived
+    std::size_t body = 0;    // the small body still to wait for
     std::array<char, 4096> buffer{};
     bool done = false;
   };
@@ -167,11 +191,20 @@ struct HttpFront::State {
     p->socket.async_read_some(asio::buffer(p->buffer), [this, p](std::error_code ec, std::size_t n) {
       if (p->done) return;
       if (ec) return Drop(p, nullptr);
-      const std::size_t from = p->head.size() < 3 ? 0 : p->head.size() - 3;
       p->head.append(p->buffer.data(), n);
-      if (p->head.find("\r\n\r\n", from) != std::string::npos) return HandOver(p);
-      if (p->head.size() > kMaxHead) return Drop(p, "request head too large");
-      Read(p);
+      if (p->headEnd == 0) {
+        const std::size_t from = p->head.size() < n + 3 ? 0 : p->head.size() - n - 3;
+        const std::size_t end = p->head.find("\r\n\r\n", from);
+        if (end == std::string::npos) {
+          if (p->head.size() > kMaxHead) return Drop(p, "request head too large");
+          return Read(p);
+        }
+        p->headEnd = end + 4;
+        p->body = SmallBodyLength(std::string_view(p->head).substr(0, p->headEnd));
+      }
+      // A small declared body is waited for here too, so that a slow one never holds a worker either.
+      if (p->head.size() - p->headEnd < p->body) return Read(p);
+      HandOver(p);
     });
   }
 

@@ -1,10 +1,10 @@
 // The cloud side's front door. One thread accepts HTTP connections and reads each request head (up to the blank
-// line, at most kMaxHead bytes, within `headerTimeout` of the connection) without tying up a worker; only a whole
-// head is handed to a worker, which serves that one request with the routes of an HttpServer and closes the
-// connection. A slow or silent peer therefore costs a socket, never a worker. At most `maxPendingPerAddress`
-// unfinished heads are kept per peer address and `maxPending` in all: past either, the oldest one is dropped, so
-// that new (legitimate) requests still get in while slow ones hang on. A worker's reads and writes of one request
-// must end within `requestTimeout`.
+// line, at most kMaxHead bytes, within `headerTimeout` of the connection) and a declared body of at most
+// kMaxWaitedBody bytes, without tying up a worker; only then does a worker serve that one request with the routes
+// of an HttpServer and close the connection. A slow or silent peer therefore costs a socket, never a worker. At
+// most `maxPendingPerAddress` unfinished requests are kept per peer address and `maxPending` in all: past either,
+// the oldest one is dropped, so that new (legitimate) requests still get in while slow ones hang on. A worker's
+// reads and writes of one request (a larger body) must end within `requestTimeout`.
 #pragma once
 
 #include <httplib.h>
@@ -20,7 +20,7 @@ struct HttpFrontOptions {
   std::chrono::milliseconds headerTimeout{2000};
   std::chrono::milliseconds requestTimeout{10000};
   std::size_t maxPendingPerAddress = 64;
-  std::size_t maxPending = 1024;
+  std::size_t maxPending = 512;
   std::size_t workers = 8;
 };
 
@@ -34,6 +34,7 @@ public:
 class HttpFront {
 public:
   static constexpr std::size_t kMaxHead = 16 * 1024;
+  static constexpr std::size_t kMaxWaitedBody = 64 * 1024; // bodies up to this are read before a worker takes over
 
   HttpFront(HttpServer& server, HttpFrontOptions options);
   ~HttpFront(); // stops

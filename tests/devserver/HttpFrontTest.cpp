@@ -63,12 +63,17 @@ TEST_F(HttpFrontTest, OversizedAndUnroutedRequestsAreAnsweredInTheErrorShapeBefo
   }
 }
 
-TEST_F(HttpFrontTest, ARequestIsServedWhileSlowHeadsHangOnAndTheSlowOnesAreCut) {
+TEST_F(HttpFrontTest, ARequestIsServedWhileSlowHeadsAndBodiesHangOnAndTheSlowOnesAreCut) {
   std::vector<std::unique_ptr<RawSocket>> slow;
   for (int i = 0; i < 200; ++i) {
     slow.push_back(std::make_unique<RawSocket>(backend->Port()));
     ASSERT_TRUE(slow.back()->Connected());
     ASSERT_TRUE(slow.back()->Send("GET /cloud/v1/user HTTP/1.1\r\n"));
+  }
+  for (int i = 0; i < 20; ++i) { // more than there are workers: whole heads whose small bodies never come
+    slow.push_back(std::make_unique<RawSocket>(backend->Port()));
+    ASSERT_TRUE(slow.back()->Send("POST /cloud/v1/auth/ticket HTTP/1.1\r\nHost: x\r\nX-Cloud-Env: quibbo-dev\r\n"
+                                  "Content-Length: 100\r\n\r\n{"));
   }
   RawSocket good(backend->Port());
   ASSERT_TRUE(good.Send("GET /cloud/v1/user HTTP/1.1\r\nHost: x\r\nX-Cloud-Env: quibbo-dev\r\n\r\n"));

@@ -22,19 +22,6 @@ using devserver::RoomServerOptions;
 using test::RawSocket;
 using test::RoomTestPeer;
 
-std::string Frame(MsgId id, const std::string& payload) {
-  std::string frame(kFrameHeaderSize + payload.size(), '\0');
-  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()), static_cast<std::uint32_t>(payload.size()));
-  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()) + 4, static_cast<std::uint32_t>(id));
-  std::copy(payload.begin(), payload.end(), frame.begin() + kFrameHeaderSize);
-  return frame;
-}
-
-std::string Approval(const std::string& name) {
-  return Frame(MsgId::C2S_Approval, R"({"PlayerId":"uuid-)" + name + R"(","AToken":"token-uuid-)" + name +
-                                        R"(","ZeltId":"zelt-)" + name + R"(","version":11,"Nm":")" + name + "\"}");
-}
-
 // Polls `condition` for at most `seconds` of wall time (a bound, not a timing).
 template <class F> bool Within(double seconds, F condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -65,7 +52,7 @@ TEST_F(RoomServerLimitsTest, APeerThatStopsReadingIsClosedOnceItsQueuePassesTheB
   RoomServer server(Options(), test::FakeVerifier);
   server.Start();
   RawSocket lazy(server.Port());
-  ASSERT_TRUE(lazy.Send(Approval("lazy")));
+  ASSERT_TRUE(lazy.Send(test::ApprovalFrame("lazy")));
   ASSERT_TRUE(Within(5, [&] { return server.RoomOfPlayer("zelt-lazy").has_value(); }));
   const std::string room = server.RoomOfPlayer("zelt-lazy")->id;
   const std::string record = "{\"Stage\":1,\"pad\":\"" + std::string(60000, 'x') + "\"}";
@@ -105,7 +92,7 @@ TEST_F(RoomServerLimitsTest, AFailingApprovalCheckRefusesThatApprovalAndTheServe
   });
   server.Start();
   RawSocket bad(server.Port());
-  ASSERT_TRUE(bad.Send(Approval("bad")));
+  ASSERT_TRUE(bad.Send(test::ApprovalFrame("bad")));
   bad.ReadToClose();
   EXPECT_TRUE(bad.Closed());
   EXPECT_TRUE(log.Contains("could not be checked", LogLevel::Error));
@@ -173,9 +160,9 @@ TEST_F(RoomServerLimitsTest, ClientTextInTheLogCannotForgeLinesOrEscapes) {
   RoomServer server(Options(), test::FakeVerifier);
   server.Start();
   RawSocket forger(server.Port());
-  ASSERT_TRUE(forger.Send(Approval("x\\n[error] forged\\u001b[31m")));
+  ASSERT_TRUE(forger.Send(test::ApprovalFrame("x\\n[error] forged\\u001b[31m")));
   ASSERT_TRUE(Within(5, [&] { return log.Contains("joined room"); }));
-  ASSERT_TRUE(forger.Send(Frame(MsgId::C2S_Chat, "{not json\n[error] forged")));
+  ASSERT_TRUE(forger.Send(test::RoomFrame(MsgId::C2S_Chat, "{not json\n[error] forged")));
   ASSERT_TRUE(Within(5, [&] { return log.Contains("is not a JSON object"); }));
   for (const auto& entry : log.Entries()) {
     EXPECT_EQ(entry.message.find('\n'), std::string::npos) << entry.message;

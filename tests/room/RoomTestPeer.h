@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -25,6 +26,20 @@ inline std::optional<std::string> FakeVerifier(std::string_view playerId, std::s
   constexpr std::string_view kPrefix = "uuid-";
   if (!playerId.starts_with(kPrefix) || token != "token-" + std::string(playerId)) return std::nullopt;
   return "zelt-" + std::string(playerId.substr(kPrefix.size()));
+}
+
+// One frame of the protocol as bytes, and the approval frame of player "<name>" under FakeVerifier's rules, for
+// peers that write raw bytes.
+inline std::string RoomFrame(MsgId id, const std::string& payload) {
+  std::string frame(kFrameHeaderSize + payload.size(), '\0');
+  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()), static_cast<std::uint32_t>(payload.size()));
+  WriteUInt32Le(reinterpret_cast<std::uint8_t*>(frame.data()) + 4, static_cast<std::uint32_t>(id));
+  std::copy(payload.begin(), payload.end(), frame.begin() + kFrameHeaderSize);
+  return frame;
+}
+inline std::string ApprovalFrame(const std::string& name) {
+  return RoomFrame(MsgId::C2S_Approval, R"({"PlayerId":"uuid-)" + name + R"(","AToken":"token-uuid-)" + name +
+                                            R"(","ZeltId":"zelt-)" + name + R"(","version":11,"Nm":")" + name + "\"}");
 }
 
 class RoomTestPeer {

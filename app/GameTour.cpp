@@ -76,6 +76,10 @@ Routine GameTour::Run() {
   SoundController::SwitchMusic(MusicType::Lobby);
   if (UIViewTransitionManager* views = manager.Get()) views->TransitionFromRoomListToStartMenu();
   co_await WaitForSeconds(kMenuSeconds);
+
+  log::Info("tour: the appearance menu paints a random avatar");
+  if (UIViewTransitionManager* views = manager.Get()) views->TransitionFromStartMenuToAppearanceMenu();
+  co_await WaitForSeconds(kMenuSeconds);
   log::Info("tour: done");
 }
 

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     GameSceneOptions game;
     game.ui = &ui;
     game.audio = &audio;
+    game.devSignIn = line->devSignIn;
     const bool tour = line->tour;
     engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
       GameScene::Build(scene, game);

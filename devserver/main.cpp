@@ -1,11 +1,14 @@
 // quibbo-devserver: the local development backend. Serves the cloud wire over HTTP and the room server over TCP on
 // loopback, and runs the instant-messaging server (Prosody), until SIGINT or SIGTERM.
 //   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]
-//                    [--im-dir PATH] [--no-im] [--dev-hooks] [--game-times SPEC]
+//                    [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/DevSettings.h"
+#include "devserver/cloud/DictFunctions.h"
+#include "devserver/cloud/RoomFunctions.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/im/ProsodyServer.h"
+#include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Log.h"
 #include "engine/core/UserFolders.h"
@@ -27,7 +30,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]\n"
-    "                        [--im-dir PATH] [--no-im] [--dev-hooks] [--game-times SPEC]\n"
+    "                        [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
@@ -37,6 +40,7 @@ constexpr char kUsage[] =
     "  --im-port N    instant messaging (XMPP, Prosody) on 127.0.0.1:N (default 8997; 0 picks a free port)\n"
     "  --im-dir PATH  the instant-messaging server's configuration and data (default: prosody/ beside the database)\n"
     "  --no-im        run without the instant-messaging server\n"
+    "  --dict-pass-delay S  an uploaded word dictionary passes review S seconds after it came (default 60)\n"
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
     "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
     "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n";
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
   qb::devserver::RoomServerOptions room;
   qb::devserver::GameTimes times;
   std::string db;
+  std::uint16_t passDelaySeconds = 60;
   std::filesystem::path settings;
   qb::devserver::ProsodyOptions im;
   im.port = 8997;
@@ -70,6 +75,8 @@ int main(int argc, char** argv) {
     if (arg == "--http-port" && hasValue && ParsePort(argv[i + 1], cloud.port)) {
       ++i;
     } else if (arg == "--room-port" && hasValue && ParsePort(argv[i + 1], room.port)) {
+      ++i;
+    } else if (arg == "--dict-pass-delay" && hasValue && ParsePort(argv[i + 1], passDelaySeconds)) {
       ++i;
     } else if (arg == "--db" && hasValue) {
       db = argv[++i];
@@ -140,12 +147,20 @@ int main(int argc, char** argv) {
       };
     }
     qb::devserver::CloudBackend backend(cloud);
-    backend.Start();
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
       return backend.VerifyRoomToken(playerId, roomToken);
     });
+    // Rooms are handed out by the room functions, each seat reserved for its player.
+    qb::devserver::ReservedSeating seating(roomServer, room.host);
+    seating.Install();
+    qb::devserver::RoomFunctions roomFunctions(seating);
+    roomFunctions.Register(backend);
+    qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
+    qb::devserver::DictFunctions dictFunctions(dicts);
+    dictFunctions.Register(backend);
     roomServer.SetGame(
         std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()())));
+    backend.Start();
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}{}", backend.Port(),
                   roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "",

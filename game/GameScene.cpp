@@ -21,6 +21,7 @@
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
+#include "lobby/RoomListView.h"
 #include "online/BanStateChecker.h"
 #include "online/TcbMsg.h"
 #include "room/NetworkManager.h"
@@ -105,7 +106,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
 
   // Menus, bottom to top in drawing order.
   CanvasGroup& startMenu = MenuPanel(canvas, "StartMenu", "Quibbo", true);
-  CanvasGroup& roomList = MenuPanel(canvas, "RoomList", "房间列表", false);
+  RoomListView& roomListView = RoomListView::Build(canvas);
+  CanvasGroup& roomList = *roomListView.gameObject().GetComponent<CanvasGroup>();
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
   AppearancePreview::Build(appearance.gameObject().GetChild(0));
@@ -150,6 +152,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.eventSystem = &input;
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
+  roomListView.Attach(dialog, circle, mask, &manager);
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;
@@ -169,6 +172,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
+  controller.devSignIn = options.devSignIn;
 
   // The periodic ban check, from five minutes after the game is ready.
   BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();
@@ -185,9 +189,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(roomList, links, "CreateRoom", "创建房间", 120, [&manager] { manager.OpenRoomSettings(); });
-  AddButton(roomList, links, "Back", "返回", -40, [&manager] { manager.TransitionFromRoomListToStartMenu(); },
-            theme::kSecondary);
   AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
   AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
             theme::kSecondary);

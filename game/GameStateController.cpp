@@ -7,6 +7,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/routine/Waits.h"
 #include "game/ChatView.h"
+#include "game/DevSignIn.h"
 #include "game/UIViewTransitionManager.h"
 #include "room/GetCurrentStage.h"
 #include "room/wire/MsgId.h"
@@ -15,6 +16,7 @@
 #include "room/UserSharedBooleanMask.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/Constants.h"
+#include "shell/DrawGameSettings.h"
 #include "shell/ErrorDialog.h"
 #include "shell/SimpleAlertView.h"
 
@@ -76,6 +78,13 @@ Routine GameStateController::StartUp() {
   syncAvatarDirty = true;
   StartRoutine(PresenceCardLoop());
   // Routines are made before they are awaited: GCC 12 destroys class temporaries of a co_await expression twice.
+  if (devSignIn) {
+    const DrawGameSettings* settings = DrawGameSettings::Setting();
+    if (settings && settings->DevServer()) {
+      Task<bool> signIn = DevSignIn::Run(settings->tcbURL(), DevSignIn::ProfileStoreUserId());
+      co_await std::move(signIn);
+    }
+  }
   Routine initialize = NetworkManager::Initialize("", "", "", "", errorDialog, nullptr);
   co_await std::move(initialize);
   gameReady = true;

@@ -52,6 +52,8 @@ public:
   ChatView* chatView = nullptr;       // target of the chat queue
   // The store page offered by the update dialog (deployment configuration; empty: the button only closes it).
   std::string storePageURL;
+  // Sign in to the local development backend before the network manager starts (DevSignIn).
+  bool devSignIn = false;
 
   // --- State -------------------------------------------------------------------------------------------------
   // A record was stored since the main loop last looked (one flag for all rooms).

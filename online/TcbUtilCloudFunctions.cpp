@@ -27,9 +27,12 @@ namespace {
   throw std::runtime_error(fmt::format("{}: {}", function, what));
 }
 
-// The signed-in user's unique id, or none (logged).
+// The signed-in user's unique id, or none (logged). Before the cloud client exists nobody is signed in.
 Task<std::optional<std::string>> SignedInUuid() {
-  if (!TcbUtil::App) throw std::runtime_error("a cloud function before TcbUtil.Init");
+  if (!TcbUtil::App) {
+    log::Info("  uuid is null!");
+    co_return std::nullopt;
+  }
   Async<std::optional<cloud::CloudUser>> user = TcbUtil::App->GetUser();
   co_await user;
   if (!user.IsCompleted())

@@ -63,7 +63,7 @@ std::string RoomFunctions::CreateRoom(const std::string& zeltId, const std::stri
   args.String("date", kMaxDeviceText);
   if (!args.Ok()) return Refused(args.Error());
   // Capacity, privacy and settings come from the owner's first settings message.
-  const std::string roomId = rooms_.ReserveNewRoom(zeltId, NewRoomSettings{});
+  const std::string roomId = rooms_.ReserveNewRoom(zeltId);
   log::Info("room functions: {} creates room {}", log::Escaped(zeltId), roomId);
   return Address();
 }
@@ -94,9 +94,8 @@ std::string RoomFunctions::RandomJoin(const std::string& zeltId, const std::stri
     if (rooms_.Reserve(zeltId, candidates[at].id) == ReserveResult::Reserved) return Address();
     candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  const std::string roomId = rooms_.ReserveNewRoom(zeltId, NewRoomSettings{8, false, kDefaultSettings});
-  log::Info("room functions: no room for {} to join at random; made room {}", log::Escaped(zeltId), roomId);
-  return Address();
+  // The game then makes a public room of 8 with settings of its own.
+  return Refused("没有可以加入的房间");
 }
 
 std::string RoomFunctions::RoomList(const std::string&, const std::string& argument) {

@@ -1,6 +1,6 @@
 // The room cloud functions of the development backend, over the room server's directory: cl_createRoom_uos
 // (a new room owned by the caller), cl_roomSearchV2 (a room by number), cl_roomRandomJoinV2 (a public room with
-// a free seat, or a new public room of 8) and cl_roomListV2 (pages of public rooms with the status and mode
+// a free seat; when none fits it refuses, and the game makes a public room of 8 itself) and cl_roomListV2 (pages of public rooms with the status and mode
 // filters). Each seat it hands out is reserved for the calling player; the reply is the room server's address.
 // Private rooms are never listed or picked at random: they are reached by number.
 #pragma once
@@ -19,10 +19,6 @@ class RoomFunctions {
 public:
   // Rooms in one page of the list.
   static constexpr std::size_t kPageSize = 12;
-  // The settings of a room that a random join makes: the game's defaults.
-  static constexpr char kDefaultSettings[] =
-      R"({"paintTime":60,"dictName":"乱七八糟","maxRound":16,"loop":1,"mode":0})";
-
   // `pick(n)` chooses one of n candidates for a random join (uniform by default).
   explicit RoomFunctions(RoomDirectory& rooms, std::function<std::size_t(std::size_t n)> pick = {});
 

@@ -46,8 +46,23 @@ Json Room::ToJson() const {
   return j;
 }
 
+namespace {
+
+// Choosing (2) to the owner's confirmation (8): the stages of a running game.
+bool InGame(const std::string& gameState) {
+  if (gameState.empty()) return false;
+  Json state;
+  std::string error;
+  if (!json::Parse(gameState, state, error) || !state.is_object()) return false;
+  const auto stage = state.find("Stage");
+  return stage != state.end() && stage->is_number_integer() && stage->get<std::int64_t>() >= 2 &&
+         stage->get<std::int64_t>() <= 8;
+}
+
+} // namespace
+
 RoomSnapshot Room::Snapshot() const {
-  RoomSnapshot out{id, owner, maxPlayers, isPrivate, customProperties, {}};
+  RoomSnapshot out{id, owner, maxPlayers, isPrivate, customProperties, {}, InGame(gameState)};
   for (const Player& p : players) out.players.push_back({p.id, p.name, p.customPlayerStatus, p.customProfile, p.online()});
   return out;
 }

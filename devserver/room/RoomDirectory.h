@@ -21,13 +21,6 @@ struct ListedRoom {
   std::string customProperties; // the settings' JSON text, or empty
 };
 
-// The settings a room starts with when a function makes it; the owner's first settings message may replace them.
-struct NewRoomSettings {
-  std::int32_t maxPlayers = 8;
-  bool isPrivate = false;
-  std::string customProperties; // empty: the owner sends the settings
-};
-
 enum class ReserveResult { Reserved, NoSuchRoom, Full, InBattle };
 
 class RoomDirectory {
@@ -38,8 +31,9 @@ public:
   // Reserves a seat in an existing room for `playerId`, replacing the player's earlier reservation. A room is full
   // when its seated players and other players' reservations fill it.
   virtual ReserveResult Reserve(const std::string& playerId, const std::string& roomId) = 0;
-  // Reserves a seat in a new room made with `settings`, which `playerId` will own; answers the room's id.
-  virtual std::string ReserveNewRoom(const std::string& playerId, const NewRoomSettings& settings) = 0;
+  // Reserves a seat in a new room, which `playerId` will own once connected (its settings come from the owner's
+  // first settings message); answers the room's id.
+  virtual std::string ReserveNewRoom(const std::string& playerId) = 0;
   // Where clients reach the room server.
   virtual std::string Host() const = 0;
   virtual std::uint16_t Port() const = 0;

@@ -29,6 +29,7 @@ struct RoomSnapshot {
   bool isPrivate = false;
   std::string customProperties;
   std::vector<PlayerSnapshot> players; // seat order
+  bool inGame = false; // the last pushed game-state record is past the waiting stages and before the final one
 };
 
 // What a game module may do to the rooms.

@@ -1,7 +1,8 @@
 // The room cloud functions over a scripted room directory: argument checks, the ten-field list values with both
-// filters and paging, search by number with its refusals, random join among joinable public rooms or into a new
-// room of 8, and the reservation table they hand seats out through.
+// filters and paging, search by number with its refusals, random join among joinable public rooms, and the
+// reservation table they hand seats out through.
 #include "devserver/cloud/RoomFunctions.h"
+#include "devserver/room/ReservedSeating.h"
 #include "devserver/room/SeatReservations.h"
 #include "platform/json/JsonRecord.h"
 #include "tests/support/CapturingLogSink.h"
@@ -16,7 +17,6 @@ public:
   std::vector<ListedRoom> rooms;
   std::vector<std::string> reserved; // "player>room"
   int made = 0;
-  NewRoomSettings lastSettings;
 
   std::vector<ListedRoom> Rooms() const override { return rooms; }
   ReserveResult Reserve(const std::string& playerId, const std::string& roomId) override {
@@ -30,8 +30,7 @@ public:
     }
     return ReserveResult::NoSuchRoom;
   }
-  std::string ReserveNewRoom(const std::string& playerId, const NewRoomSettings& settings) override {
-    lastSettings = settings;
+  std::string ReserveNewRoom(const std::string& playerId) override {
     const std::string id = "90000000" + std::to_string(++made);
     reserved.push_back(playerId + ">" + id);
     return id;
@@ -97,7 +96,6 @@ TEST_F(RoomFunctionsTest, CreateReservesANewRoomAndAnswersTheAddress) {
   const json::Json reply = Parse(functions.CreateRoom("p1", R"({"device":"abc","date":"2026-01-01 00:00:00"})"));
   EXPECT_EQ(json::Dump(reply), R"({"suc":true,"ip":"127.0.0.1","port":"4242"})");
   EXPECT_EQ(directory.reserved, (std::vector<std::string>{"p1>900000001"}));
-  EXPECT_TRUE(directory.lastSettings.customProperties.empty()); // the owner's settings message fills them
 }
 
 TEST_F(RoomFunctionsTest, SearchReservesOrSaysWhy) {
@@ -128,7 +126,7 @@ TEST_F(RoomFunctionsTest, SearchReservesOrSaysWhy) {
   EXPECT_EQ(directory.reserved, (std::vector<std::string>{"p1>100000001", "p1>100000004"}));
 }
 
-TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrMakesOneOfEight) {
+TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrRefuses) {
   directory.rooms = {Room("1", 0), Room("2", 2, 8, true), Room("3", 1, 4, false, true), Room("4", 4, 4),
                      Room("5", 3), Room("6", 1)};
   directory.rooms[4].reserved = 4; // 3 seated + 4 reserved of 8: one seat left
@@ -138,13 +136,13 @@ TEST_F(RoomFunctionsTest, RandomJoinPicksAJoinablePublicRoomOrMakesOneOfEight) {
   nextPick = 0;
   EXPECT_EQ(Parse(functions.RandomJoin("p2", R"({"cmd":"rjoin"})"))["suc"], true);
   EXPECT_EQ(directory.reserved.back(), "p2>5");
-  // Room 5 is full now; once room 6 is too, nothing fits and a room of 8 is made.
+  // Room 5 is full now; once room 6 is too, nothing fits: refused, and no seat is handed out.
   directory.rooms[5].players = 8;
-  EXPECT_EQ(Parse(functions.RandomJoin("p3", R"({"cmd":"rjoin"})"))["suc"], true);
-  EXPECT_EQ(directory.reserved.back(), "p3>900000001");
-  EXPECT_EQ(directory.lastSettings.maxPlayers, 8);
-  EXPECT_FALSE(directory.lastSettings.isPrivate);
-  EXPECT_EQ(directory.lastSettings.customProperties, RoomFunctions::kDefaultSettings);
+  const json::Json none = Parse(functions.RandomJoin("p3", R"({"cmd":"rjoin"})"));
+  EXPECT_EQ(none["suc"], false);
+  EXPECT_EQ(none["msg"], "没有可以加入的房间");
+  EXPECT_EQ(directory.reserved.size(), 2u);
+  EXPECT_EQ(directory.made, 0);
 }
 
 TEST_F(RoomFunctionsTest, ListPagesPublicRoomsWithBothFilters) {
@@ -206,6 +204,22 @@ TEST(SeatReservations, HoldForAShortTimeOnePerPlayerAndBounded) {
     seats.Reserve("p" + std::to_string(i), "r", t0 + 50s + std::chrono::milliseconds(i));
   EXPECT_EQ(seats.Size(), SeatReservations::kMaxReservations);
   EXPECT_EQ(seats.Take("p0", t0 + 51s), std::nullopt); // the soonest to end went first
+}
+
+TEST(ReservedSeating, SeatsAConnectionOnlyByItsReservation) {
+  RoomServer server({"127.0.0.1", 0}, [](std::string_view, std::string_view) { return std::optional<std::string>(); });
+  ReservedSeating seating(server, "127.0.0.1");
+  EXPECT_EQ(seating.Reserve("a", "123456789"), ReserveResult::NoSuchRoom);
+  const std::string room = seating.ReserveNewRoom("a");
+  EXPECT_EQ(room.size(), 9u);
+  EXPECT_EQ(seating.Rooms().size(), 0u); // the room is made when its owner arrives
+  const SeatDecision first = seating.Seat({"a", ""});
+  EXPECT_EQ(first.kind, SeatDecision::Kind::Seat);
+  EXPECT_EQ(first.roomId, room);
+  const SeatDecision again = seating.Seat({"a", ""}); // the reservation is spent
+  EXPECT_EQ(again.kind, SeatDecision::Kind::Refuse);
+  EXPECT_EQ(again.notice, ReservedSeating::kNoReservation);
+  EXPECT_EQ(seating.Seat({"b", room}).kind, SeatDecision::Kind::Refuse); // naming a room is no reservation
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
 //                          --seed N --profile DIR [--limit SECONDS]
+//   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
-// report.txt and the pictures (see ScriptedPlayer.h). Exits 0 once the game is back in the waiting stage after its
-// rounds, 1 when the player failed, 3 when the limit passed first.
+// report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
+// in the waiting stage after its rounds (or the lobby steps are done), 1 when the player failed, 3 when the limit
+// passed first.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
 // so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
@@ -22,6 +24,7 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameScene.h"
+#include "tests/players/LobbyPlayer.h"
 #include "tests/players/ScriptedPlayer.h"
 
 #include <charconv>
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
   using namespace qb;
   test::ScriptedPlayerOptions options;
   int limit = 120, port = 0;
+  std::vector<std::string> lobbySteps;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i], value = argv[i + 1];
     bool ok = true;
@@ -55,13 +59,20 @@ int main(int argc, char** argv) {
     else if (arg == "--seed") ok = ParseInt(value, options.seed);
     else if (arg == "--profile") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
+    else if (arg == "--lobby") {
+      for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t bar = std::min(value.find('|', start), value.size());
+        if (bar > start) lobbySteps.emplace_back(value.substr(start, bar - start));
+        start = bar + 1;
+      }
+    }
     else ok = false;
     if (!ok) {
       std::fprintf(stderr, "quibbo-scripted-player: bad argument %s %s\n", argv[i], argv[i + 1]);
       return 2;
     }
   }
-  if (options.out.empty() || options.zeltId.empty() || !options.httpPort || !options.roomPort) {
+  if (options.out.empty() || options.zeltId.empty() || !options.httpPort || (!options.roomPort && lobbySteps.empty())) {
     std::fputs("quibbo-scripted-player: --profile, --zelt-id, --http-port and --room-port are needed\n", stderr);
     return 2;
   }
@@ -93,12 +104,21 @@ int main(int argc, char** argv) {
     ui.clearColor = ui::theme::kPaper;
 
     test::ScriptedPlayer* player = nullptr;
+    test::LobbyPlayer* lobby = nullptr;
     RenderDevice* device = &platform->Device();
     ImageCodec* codec = &platform->Codec();
     engine.AddScene(GameScene::kName, [&](Scene& scene) {
       GameSceneOptions game;
       game.ui = &ui;
       GameScene::Build(scene, game);
+      if (!lobbySteps.empty()) {
+        lobby = &scene.CreateObject("LobbyPlayer").AddComponent<test::LobbyPlayer>();
+        lobby->baseUrl = "http://127.0.0.1:" + std::to_string(options.httpPort);
+        lobby->zeltId = options.zeltId;
+        lobby->steps = lobbySteps;
+        lobby->out = options.out;
+        return;
+      }
       player = &scene.CreateObject("ScriptedPlayer").AddComponent<test::ScriptedPlayer>();
       player->options = options;
       player->device = device;
@@ -108,7 +128,8 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::seconds(limit);
-    while (!(player && player->Finished())) {
+    const auto finished = [&] { return (player && player->Finished()) || (lobby && lobby->Finished()); };
+    while (!finished()) {
       const auto wall = std::chrono::steady_clock::now();
       if (wall > deadline) {
         log::Error("scripted player {}: not done within {} s", options.zeltId, limit);
@@ -125,7 +146,7 @@ int main(int argc, char** argv) {
       clock.Advance(1.0 / 60.0);
       engine.RunFrame();
     }
-    if (status == 0 && player->Failed()) status = 1;
+    if (status == 0 && ((player && player->Failed()) || (lobby && lobby->Failed()))) status = 1;
   }
   SettingsStore::SetCurrent(nullptr);
   return status;

@@ -113,7 +113,10 @@ TEST(DrawGameSettingsAsset, CommittedAssetHoldsDevelopmentValuesOnly) {
       source ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
   const auto s = DrawGameSettings::Load(root / "assets" / "game_settings.json");
   ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(s->UseLocalServer());
+  // The development twin, with rooms handed out by the local backend's room functions (whose room server seats
+  // only reserved players), not joined on the room server directly.
+  EXPECT_TRUE(s->DevServer());
+  EXPECT_FALSE(s->UseLocalServer());
   for (const std::string* release :
        {&s->zeltRoomAPPID, &s->zeltRoomKey, &s->zeltRoomURL, &s->zeltTcbURL, &s->zeltEnvId, &s->zeltSignSalt,
         &s->zeltLoginSalt, &s->zeltWordFilterURL, &s->zeltWordFilterAppId, &s->zeltWordFilterKey, &s->zeltWordCheckURL,

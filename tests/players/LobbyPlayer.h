@@ -1,0 +1,60 @@
+// A scripted lobby player for multi-player tests: a component of the real game scene that signs in to the local
+// backend as the game does with --dev-sign-in and then runs a list of steps through the room list's public
+// handlers, the ones its controls call. Each step waits for its outcome (at most 20 s) and reports it, one line:
+//   open                      the start menu's way to the room list; "list <ids>"
+//   list                      the refresh button; "list <room ids joined by ,>"
+//   filter <status> <mode>    the filter dialog's two drop-downs, then its background; "list <ids>"
+//   create                    the create button; "room <id> <capacity> <private>"
+//   search <id>               the search dialog with the number typed and confirmed; "room ..." or "refused <text>"
+//   clipboard <text>          the text copied, the game back in front, "加入" on the question; "room ..." or
+//                             "refused <text>"
+//   random                    the random-join button; "room ..." or "refused <text>"
+//   leave                     the room left; "left"
+//   touch <path> / wait <path>  a file made, or waited for (the test's way to order the players)
+// and "done" at the end, or "failed <why>".
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qb::test {
+
+class LobbyPlayer : public Component {
+public:
+  std::string baseUrl; // the backend's cloud side
+  std::string zeltId;
+  std::vector<std::string> steps;
+  std::filesystem::path out; // report.txt goes here
+
+  bool Finished() const { return done_ || failed_; }
+  bool Failed() const { return failed_; }
+
+protected:
+  void Start() override;
+  void Update() override;
+
+private:
+  void Report(const std::string& line);
+  void Fail(const std::string& why);
+  bool Begin(const std::string& verb, const std::string& arg);
+  bool Settled(const std::string& verb);
+  std::string RoomLine() const;
+  std::string ListLine() const;
+
+  bool signedIn_ = false;
+  bool signInFailed_ = false;
+  bool done_ = false;
+  bool failed_ = false;
+  std::size_t step_ = 0;
+  bool begun_ = false;
+  int phase_ = 0;
+  double since_ = 0;
+  std::string arg_;
+  std::ofstream report_;
+};
+
+} // namespace qb::test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace qb {
 namespace {
 
@@ -58,6 +60,17 @@ protected:
     }, 10);
   }
 
+  // The same with the game clock moving a frame at a time, so the game's loops (8 s rounds) come round.
+  template <class Done> bool PollAdvancing(im::XmppImClient& other, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      other.Pump();
+      driver.Step();
+    }
+    return true;
+  }
+
   test::TempDir dir;
   devserver::ProsodyServer server;
   std::vector<im::ImMessage> peerMessages;
@@ -90,8 +103,10 @@ TEST_F(FriendsOverXmppTest, RequestAcceptPresenceDeleteStrangerAndSecondSignIn) 
   EXPECT_TRUE(*accepted);
   EXPECT_EQ(peerMessages[0].elements.at(0).content, "1");
   EXPECT_TRUE(peerMessages[0].senderIsContact);
+  // The card comes with the accept's profile read, or (when the other client had not yet approved our request
+  // back, so the card was not readable) with the next rolling refresh.
   im::FriendProfile profile;
-  ASSERT_TRUE(PollUntil(*peer, [&] {
+  ASSERT_TRUE(PollAdvancing(*peer, [&] {
     return FriendListContainer::TryGetFriend("peer", profile) &&
            !profile.friend_profile_user_profile.user_profile_face_url.empty();
   }));

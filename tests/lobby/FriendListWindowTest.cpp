@@ -20,6 +20,7 @@
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "shell/ConnectionCircle.h"
+#include "shell/DrawGameSettings.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
 #include "shell/FloatingBackground.h"
@@ -235,6 +236,25 @@ TEST_F(FriendListWindowTest, CancelledDeleteSendsNothingAndAConfirmedOneDropsThe
   EXPECT_FALSE(NetworkManager::HasFriend("amy"));
   EXPECT_EQ(window->listView->GetUsingDataSource().front(), "bo");
   EXPECT_EQ(FriendListWindow::CurrentEditingFriendID, "bo");
+}
+
+TEST_F(FriendListWindowTest, GoButtonJoinsTheRoomOnTheWaitingFriendsCard) {
+  DrawGameSettings::instance = std::make_unique<DrawGameSettings>(); // rooms through the cloud functions
+  std::vector<std::string> searched;
+  NetworkManager::roomCloud.SearchRoom = [&](const std::string& roomID) {
+    searched.push_back(roomID);
+    return MakeCompletedAsync(SearchRoomResponse{false, "房间已满", "", 0});
+  };
+  FillFriends();
+  Open();
+  const FriendListNode* bo = Row("bo");
+  ASSERT_NE(bo, nullptr);
+  const_cast<FriendListNode*>(bo)->OnGoToRoomClicked();
+  for (int i = 0; i < 4; ++i) Shot();
+  EXPECT_EQ(searched, std::vector<std::string>{"456"});
+  EXPECT_EQ(dialog->messageText->text(), "房间已满") << "the refusal is shown";
+  NetworkManager::roomCloud = {};
+  DrawGameSettings::instance.reset();
 }
 
 TEST_F(FriendListWindowTest, BadgeCountsAtMostNinetyNine) {

@@ -25,6 +25,7 @@
 #include "lobby/FriendListWindow.h"
 #include "lobby/RoomListView.h"
 #include "online/TcbMsg.h"
+#include "online/WordFilter.h"
 #include "room/NetworkManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
@@ -149,6 +150,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  SearchRoomView::filterText = WordFilter::Filt;
+  SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;

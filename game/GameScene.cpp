@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiFactory.h"
+#include "game/BanStateChecker.h"
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
@@ -22,7 +23,6 @@
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
 #include "lobby/RoomListView.h"
-#include "online/BanStateChecker.h"
 #include "online/TcbMsg.h"
 #include "room/NetworkManager.h"
 #include "room/NetClient.h"
@@ -97,7 +97,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
-  services.AddComponent<TcbMsg>();
+  TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
   if (options.audio) SoundController::Build(services, *options.audio);
@@ -142,6 +142,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   DialogMasks& mask = DialogMasks::Build(canvas);
   paintView.UseMask(mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
+  operations.errorDialog = &dialog;
   ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
   SimpleAlertView::Build(canvas);
   MiniAlertView::Build(canvas);

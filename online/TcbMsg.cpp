@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/routine/Routine.h"
 #include "engine/store/SettingsStore.h"
-#include "game/GameStateController.h"
 #include "online/CloudReply.h"
 #include "online/DeviceIdentifier.h"
 #include "online/TcbData.h"
@@ -109,9 +108,8 @@ void Answer(std::vector<OperationCallback>& callbacks, bool applied) {
     if (callback) callback(applied);
 }
 
-ErrorDialog* ControllerDialog() {
-  return GameStateController::instance ? GameStateController::instance->errorDialog : nullptr;
-}
+// The scene's dialog, when the stream has one.
+ErrorDialog* SceneDialog() { return TcbMsg::Instance ? TcbMsg::Instance->errorDialog.Get() : nullptr; }
 
 // The persisted form of a queued operation.
 json::Json OperationJson(const TcbRequest& r) {
@@ -362,7 +360,7 @@ bool TcbMsg::ApplyReply(std::int32_t batchType, std::string_view data, std::stri
     if (answer.Suc) {
       p.Name = answer.NewName;
       p.ReadAds = 0;
-    } else if (ErrorDialog* dialog = ControllerDialog()) {
+    } else if (ErrorDialog* dialog = SceneDialog()) {
       dialog->Show(answer.Msg, "确定", "", [](bool) {});
     }
     return true;
@@ -541,7 +539,7 @@ Routine TcbMsg::SendRoutine(std::uint64_t generation) {
     log::Info("频率太空 被挡回来了 remain:{}", seconds);
   } else if (answer.code == 1) {
     log::Error(" server error: {}", answer.message);
-    if (ErrorDialog* dialog = ControllerDialog()) {
+    if (ErrorDialog* dialog = SceneDialog()) {
       dialog->Show(answer.message, ErrorDialog::kQuitCaption, "", [](bool) { Engine::Current().Quit(); });
       dialog->MarkAsGameEnd();
     }

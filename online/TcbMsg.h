@@ -9,9 +9,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/routine/RoutineHandle.h"
 #include "engine/routine/Task.h"
 #include "online/OperationReplies.h"
+#include "shell/ErrorDialog.h"
 
 #include <cstdint>
 #include <deque>
@@ -83,6 +85,8 @@ public:
   static inline TcbMsg* Instance = nullptr;
 
   float interval = 1.5f;
+  // Where a server error and a refused name are shown; without one they are only logged.
+  Handle<ErrorDialog> errorDialog;
 
   // The senders: each queues one operation on Instance (nothing leaves at once). Without an instance the
   // operation is refused with a log line and its callback answered false.

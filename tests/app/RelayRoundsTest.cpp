@@ -18,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,74 +92,115 @@ double CoveredShare(const Image& a, const Image& b, int radius) {
   return ink == 0 ? 0.0 : static_cast<double>(covered) / ink;
 }
 
-TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
+// The backend in this process (the cloud side with its ticket hook, the room server with the game rounds, every
+// game command recorded) and one scripted-player process per player, each with its own profile folder.
+class RelayRounds : public ::testing::Test {
+protected:
+  RelayRounds() {
+    devserver::CloudBackendOptions cloudOptions;
+    cloudOptions.port = 0;
+    cloudOptions.devHooks = true;
+    cloud.emplace(cloudOptions);
+    cloud->Start();
+    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
+                  [this](std::string_view playerId, std::string_view token) {
+                    return cloud->VerifyRoomToken(playerId, token);
+                  });
+    // Stages end as soon as everyone online has acted; the times only bound a slow machine.
+    devserver::GameTimes times;
+    std::string error;
+    EXPECT_TRUE(devserver::GameTimes::Parse("tick=1,choose=30,paint=40,answer=40,grace=1", times, error));
+    game = std::make_shared<devserver::RelayRooms>(times, 11);
+    rooms->SetGame(game);
+    rooms->RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
+    rooms->Start();
+  }
+  ~RelayRounds() override {
+    players.clear();
+    rooms->Stop();
+    cloud->Stop();
+  }
+
+  // Starts the players; `dropping` leaves the game at the first record of the given stage.
+  void StartPlayers(const std::map<std::string, int>& dropping = {}) {
+    started = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      std::vector<std::string> args{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()),
+                                    "--room-port", std::to_string(rooms->Port()), "--zelt-id", ids[i], "--name",
+                                    "玩家" + ids[i], "--word", std::to_string(i % 3), "--guess", "猜" + ids[i],
+                                    "--seed", std::to_string(i), "--profile", (home.path() / ids[i]).string(),
+                                    "--limit", "150"};
+      if (const auto it = dropping.find(ids[i]); it != dropping.end()) {
+        args.push_back("--drop-at-stage");
+        args.push_back(std::to_string(it->second));
+      }
+      players.push_back(std::make_unique<test::ChildProcess>(
+          args, std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) +
+                                         "/assets"}));
+      ASSERT_TRUE(players.back()->Started());
+    }
+  }
+  // Waits for every player to end: 0 at the end of the game, 4 for those that dropped out. Says how long the
+  // game took.
+  void WaitForPlayers(const std::set<std::string>& dropped = {}) {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(180));
+      ASSERT_TRUE(status.has_value()) << ids[i] << " did not end";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (dropped.count(ids[i]) ? 4 : 0))
+          << ids[i] << " status " << *status << ":\n" << players[i]->Output();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[ relay    ] " << ids.size() - dropped.size() << " of " << ids.size()
+              << " players to the end of 4 rounds: " << seconds << " s from the first start to the last exit\n";
+    ::testing::Test::RecordProperty("game_seconds", std::to_string(seconds));
+    for (const std::string& id : ids) reports[id] = ReadReport(home.path() / id / "report.txt");
+  }
+  // Each player's game commands other than "GCS", in order, a run of equal ones once: PT<round>, "!" when final.
+  std::map<std::string, std::vector<std::string>> CommandSequences() const {
+    std::map<std::string, std::vector<std::string>> sequence;
+    for (const auto& command : rooms->GameCommands()) {
+      const nlohmann::json j = nlohmann::json::parse(command.text);
+      const std::string cmd = j.at("cmd");
+      if (cmd == "GCS") continue;
+      std::string entry = cmd;
+      if (j.contains("round")) entry += std::to_string(j.at("round").get<int>());
+      if (cmd == "PT" && j.at("isFinal").get<bool>()) entry += "!";
+      if (sequence[command.playerId].empty() || sequence[command.playerId].back() != entry)
+        sequence[command.playerId].push_back(entry);
+    }
+    return sequence;
+  }
+  std::optional<devserver::RelayRooms::Snapshot> Game() const {
+    const std::optional<devserver::RoomSnapshot> room = rooms->RoomOfPlayer("p1");
+    return room ? game->Inspect(room->id) : std::nullopt;
+  }
+
   test::TempDir home;
-  devserver::CloudBackendOptions cloudOptions;
-  cloudOptions.port = 0;
-  cloudOptions.devHooks = true;
-  devserver::CloudBackend cloud(cloudOptions);
-  cloud.Start();
-  devserver::RoomServer rooms({"127.0.0.1", 0}, [&](std::string_view playerId, std::string_view token) {
-    return cloud.VerifyRoomToken(playerId, token);
-  });
-  devserver::GameTimes times;
-  std::string error;
-  ASSERT_TRUE(devserver::GameTimes::Parse("tick=1,choose=30,paint=40,answer=40,grace=1", times, error));
-  auto game = std::make_shared<devserver::RelayRooms>(times, 11);
-  rooms.SetGame(game);
-  rooms.RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
-  rooms.Start();
-
+  std::optional<devserver::CloudBackend> cloud;
+  std::optional<devserver::RoomServer> rooms;
+  std::shared_ptr<devserver::RelayRooms> game;
   const std::vector<std::string> ids{"p1", "p2", "p3", "p4"};
-  const auto started = std::chrono::steady_clock::now();
   std::vector<std::unique_ptr<test::ChildProcess>> players;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::filesystem::path out = home.path() / ids[i];
-    players.push_back(std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud.Port()), "--room-port",
-                                 std::to_string(rooms.Port()), "--zelt-id", ids[i], "--name", "玩家" + ids[i],
-                                 "--word", std::to_string(i % 3), "--guess", "猜" + ids[i], "--seed",
-                                 std::to_string(i), "--profile", out.string(), "--limit", "150"},
-        std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"}));
-    ASSERT_TRUE(players.back()->Started());
-  }
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(180));
-    ASSERT_TRUE(status.has_value()) << ids[i] << " did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << ids[i] << " status " << *status << ":\n" << players[i]->Output();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "[ relay    ] 4 players, 4 rounds: " << seconds << " s from the first start to the last exit\n";
-  ::testing::Test::RecordProperty("game_seconds", std::to_string(seconds));
-
+  std::chrono::steady_clock::time_point started;
   std::map<std::string, Report> reports;
+};
+
+TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
+  StartPlayers();
+  WaitForPlayers();
   for (const std::string& id : ids) {
-    reports[id] = ReadReport(home.path() / id / "report.txt");
     EXPECT_TRUE(reports[id].done) << id;
     EXPECT_EQ(reports[id].stages, (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 0})) << id;
   }
 
   // The commands: each player's word, drawings and guesses, in order, each for its own round.
-  std::map<std::string, std::vector<std::string>> sequence;
-  for (const auto& command : rooms.GameCommands()) {
-    const nlohmann::json j = nlohmann::json::parse(command.text);
-    const std::string cmd = j.at("cmd");
-    if (cmd == "GCS") continue;
-    std::string entry = cmd;
-    if (j.contains("round")) entry += std::to_string(j.at("round").get<int>());
-    if (cmd == "PT" && j.at("isFinal").get<bool>()) entry += "!";
-    if (sequence[command.playerId].empty() || sequence[command.playerId].back() != entry)
-      sequence[command.playerId].push_back(entry);
-  }
+  auto sequence = CommandSequences();
   for (const std::string& id : ids)
     EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4"})) << id;
 
   // Every drawing reached the next seat whole: the strokes decoded there are the ones drawn, and the replayed
   // picture covers the drawer's canvas and nothing else. Seats are in the order the players came in.
-  const std::optional<devserver::RoomSnapshot> room = rooms.RoomOfPlayer("p1");
-  ASSERT_TRUE(room);
-  const auto snapshot = game->Inspect(room->id);
+  const auto snapshot = Game();
   ASSERT_TRUE(snapshot);
   const std::vector<std::string>& seats = snapshot->players;
   ASSERT_EQ(seats.size(), ids.size());
@@ -188,8 +230,44 @@ TEST(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   EXPECT_EQ(chain.steps.at(3).playerId, seats[2]);
   EXPECT_EQ(chain.steps.at(3).text, "猜" + seats[1]);
   EXPECT_FALSE(chain.steps.at(3).paint.empty());
-  rooms.Stop();
-  cloud.Stop();
+}
+
+TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPicture) {
+  // p4 picks its word and leaves when the drawing stage begins: its connection drops with its process.
+  StartPlayers({{"p4", 3}});
+  WaitForPlayers({"p4"});
+  EXPECT_TRUE(players[3]->Output().find("dropped") != std::string::npos) << players[3]->Output();
+  for (const char* id : {"p1", "p2", "p3"}) {
+    EXPECT_TRUE(reports[id].done) << id;
+    EXPECT_EQ(reports[id].stages, (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 0})) << id;
+  }
+  EXPECT_EQ(CommandSequences()["p4"], std::vector<std::string>{"CW"});
+
+  const auto snapshot = Game();
+  ASSERT_TRUE(snapshot);
+  const std::vector<std::string>& seats = snapshot->players;
+  const auto p4 = static_cast<std::size_t>(std::find(seats.begin(), seats.end(), "p4") - seats.begin());
+  ASSERT_LT(p4, seats.size());
+  // p4's own chain: its word stands, its drawing is missing; the next seat guessed the fallback picture.
+  const RelayGame::Chain& own = snapshot->chains.at(p4);
+  EXPECT_EQ(own.steps.at(0).state, eConfirmState::ValueOnLine);
+  EXPECT_EQ(own.steps.at(1).state, eConfirmState::NullOffLine);
+  const std::string& next = seats[(p4 + 1) % seats.size()];
+  ASSERT_TRUE(reports[next].guessed.count(2));
+  EXPECT_EQ(reports[next].guessed.at(2).first, "p4");
+  EXPECT_TRUE(reports[next].guessed.at(2).second.empty());
+  const auto fallback = ReadPng(home.path() / next / "replay-2.png");
+  ASSERT_TRUE(fallback);
+  int ink = 0;
+  for (int y = 0; y < fallback->Height(); ++y)
+    for (int x = 0; x < fallback->Width(); ++x) ink += Ink(fallback->GetPixel(x, y));
+  EXPECT_GT(ink, 100) << "the fallback picture, not an empty one";
+  // The guess p4 owed in round 2 (on the chain of the seat before) is the chain's word, for the next painter.
+  const RelayGame::Chain& before = snapshot->chains.at((p4 + seats.size() - 1) % seats.size());
+  EXPECT_EQ(before.steps.at(2).playerId, "p4");
+  EXPECT_EQ(before.steps.at(2).state, eConfirmState::NullOffLine);
+  EXPECT_EQ(before.steps.at(2).text, before.steps.at(0).text);
+  EXPECT_EQ(before.steps.at(3).text, before.steps.at(0).text);
 }
 
 } // namespace

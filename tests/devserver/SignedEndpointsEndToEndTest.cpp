@@ -11,7 +11,7 @@
 #include "engine/store/MemorySettingsStore.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
-#include "online/BanStateChecker.h"
+#include "game/BanStateChecker.h"
 #include "online/EndpointHttp.h"
 #include "online/TcbData.h"
 #include "online/TcbMsg.h"

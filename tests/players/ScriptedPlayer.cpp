@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 
 namespace qb::test {
 namespace {
@@ -87,6 +88,9 @@ std::string ScriptedPlayer::StrokesText(const std::vector<std::string>& chunks) 
 void ScriptedPlayer::Report(const std::string& line) {
   report_ << line << '\n';
   report_.flush();
+  // The first word on standard output too, so that a test can wait for a step.
+  std::printf("%s\n", line.substr(0, line.find(' ')).c_str());
+  std::fflush(stdout);
   log::Info("scripted player {}: {}", options.zeltId, line.substr(0, 120));
 }
 
@@ -162,6 +166,11 @@ void ScriptedPlayer::Play() {
   if (state.StartServerUTC != lastStart_ && state.Version != 0) {
     lastStart_ = state.StartServerUTC;
     Report("stage " + std::to_string(static_cast<int>(state.Stage)) + " " + std::to_string(state.NowRound));
+    if (static_cast<int>(state.Stage) == options.dropAtStage) {
+      Report("dropped");
+      phase_ = Phase::Dropped;
+      return;
+    }
     if (state.Stage >= GameState::Choosing) played_ = true;
     if (played_ && state.Stage == GameState::Prepare) {
       Report("done");

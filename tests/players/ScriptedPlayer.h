@@ -8,9 +8,10 @@
 //   drew <round> <strokes>                     the strokes it uploaded, decoded from its own chunks
 //   guessed <round> <from player> <strokes>    the strokes of the drawing it replayed, decoded from the record
 //   answered <round> <text>
+//   dropped                                    left at the stage it was told to (dropAtStage)
 //   done
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
-// replay-<round>.png (the guessing view's replayed picture).
+// replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -40,6 +41,8 @@ struct ScriptedPlayerOptions {
   std::string guess;
   // Picks the strokes drawn in each drawing round: StrokesFor(seed * 10 + round).
   int seed = 0;
+  // The stage at whose first record the player leaves the game at once, as a player whose phone dies; -1: never.
+  int dropAtStage = -1;
   std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
@@ -50,8 +53,9 @@ public:
   RenderDevice* device = nullptr;
   ImageCodec* codec = nullptr;
 
-  bool Finished() const { return phase_ == Phase::Done || phase_ == Phase::Failed; }
+  bool Finished() const { return phase_ == Phase::Done || phase_ == Phase::Failed || phase_ == Phase::Dropped; }
   bool Failed() const { return phase_ == Phase::Failed; }
+  bool Dropped() const { return phase_ == Phase::Dropped; }
 
   // A stroke set that differs per seed: four to six curves across the canvas, in drawing units (-5 ... +5, y up),
   // enough for two chunks.
@@ -64,7 +68,7 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Joining, Playing, Done, Failed };
+  enum class Phase { SigningIn, Joining, Playing, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);

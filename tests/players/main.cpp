@@ -1,12 +1,13 @@
 // quibbo-scripted-player: one scripted player of a multi-player test, in its own process with its own profile
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
-//                          --seed N --profile DIR [--limit SECONDS]
+//                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
 // report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
 // in the waiting stage after its rounds (or the lobby steps are done), 1 when the player failed, 3 when the limit
-// passed first.
+// passed first, 4 at once (the connection dropping with the process) on the first record of the stage
+// --drop-at-stage names.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
 // so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     else if (arg == "--seed") ok = ParseInt(value, options.seed);
     else if (arg == "--profile") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
+    else if (arg == "--drop-at-stage") ok = ParseInt(value, options.dropAtStage);
     else if (arg == "--lobby") {
       for (std::size_t start = 0; start <= value.size();) {
         const std::size_t bar = std::min(value.find('|', start), value.size());
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
       engine.RunFrame();
     }
     if (status == 0 && ((player && player->Failed()) || (lobby && lobby->Failed()))) status = 1;
+    if (status == 0 && player && player->Dropped()) std::_Exit(4); // no goodbye: the socket closes with the process
   }
   SettingsStore::SetCurrent(nullptr);
   return status;

@@ -2,7 +2,7 @@
 // banned with the dialog that closes the game), no check without a store user, and the ban text.
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
-#include "online/BanStateChecker.h"
+#include "game/BanStateChecker.h"
 #include "room/UserInfo.h"
 #include "shell/DialogMasks.h"
 #include "tests/online/EndpointFixture.h"

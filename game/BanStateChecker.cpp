@@ -1,5 +1,5 @@
 // The periodic ban check.
-#include "online/BanStateChecker.h"
+#include "game/BanStateChecker.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

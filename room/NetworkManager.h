@@ -190,6 +190,18 @@ public:
   static std::uint32_t GetCurrentGoldenCount();
   static std::uint32_t GetCurrentSilverCount();
   static std::uint32_t GetCurrentBrownCount();
+
+  // Profile changes: each applies to the player record at once and queues its operation (TcbMsg); none waits for
+  // the server. A sex change only when the sex differs; an equipment change switches to the item's sex first and
+  // queues nothing when the item is worn already; an id the catalogue does not hold does nothing.
+  static void ChangeSex(AvatarSex sex);
+  static void ChangeEquipment(std::int32_t dataID);
+  static void ChangeEquipment(const AvatarData& data);
+  // Buys an item not owned yet for its price times the server's gold factor (logged and nothing else without
+  // enough gold) and wears it when it is for the current sex.
+  static void BuyAndWearEquipment(const AvatarData& data);
+  // Queues the name change and ends one frame after the server's answer has been handled.
+  static Routine ChangeUserName(std::string userName);
   // The local player's profile as it travels into rooms.
   static UserProperties GetCurrentUserPropertyForGaming();
 

@@ -1,7 +1,11 @@
 // The local player's profile from the cloud record: the room profile's clamps and nulls, the worn avatar and an
-// item tried on without changing the record.
+// item tried on without changing the record; the changes and the operations they queue.
 #include "content/AvatarRepresent.h"
+#include "engine/core/GameObject.h"
+#include "engine/store/MemorySettingsStore.h"
 #include "online/TcbData.h"
+#include "online/TcbMsg.h"
+#include "tests/support/FrameDriver.h"
 #include "platform/json/JsonRecord.h"
 #include "room/NetworkManager.h"
 #include "room/Statics.h"
@@ -56,6 +60,69 @@ TEST_F(NetworkManagerProfileTest, PreviewTriesOneItemOnACopy) {
   hat.sex = AvatarSex::Male;
   hat.id = 13000002;
   EXPECT_TRUE(NetworkManager::IsItemWearing(hat));
+}
+
+class ProfileChangeTest : public NetworkManagerProfileTest {
+protected:
+  ProfileChangeTest() {
+    SettingsStore::SetCurrent(&store);
+    msg = &driver->CreateObject("tcb").AddComponent<TcbMsg>();
+    TcbData::myPlayerData.Sex = static_cast<std::uint8_t>(AvatarSex::Female);
+    TcbData::CustomDataConfig.GoldReward = 2;
+  }
+  ~ProfileChangeTest() override {
+    driver.engine.reset();
+    SettingsStore::SetCurrent(nullptr);
+  }
+  std::vector<OperationType> Queued() const {
+    std::vector<OperationType> types;
+    for (const auto& request : msg->Queue()) types.push_back(request.OperationType);
+    return types;
+  }
+  static AvatarData Item(std::int32_t id, AvatarSex sex, std::int32_t price = 10) {
+    AvatarData item;
+    item.id = id;
+    item.sex = sex;
+    item.bodyPart = AvatarBodyPart::Hair;
+    item.price = price;
+    return item;
+  }
+
+  MemorySettingsStore store;
+  test::FrameDriver driver;
+  TcbMsg* msg = nullptr;
+};
+
+TEST_F(ProfileChangeTest, EquipmentOfTheOtherSexChangesSexFirstAndAWornItemQueuesNothing) {
+  const AvatarData hair = Item(13000002, AvatarSex::Male);
+  NetworkManager::ChangeEquipment(hair);
+  EXPECT_EQ(Queued(), (std::vector<OperationType>{OperationType::ChangeSex, OperationType::ChangeEquip}));
+  EXPECT_EQ(NetworkManager::GetCurrentSex(), AvatarSex::Male);
+  EXPECT_TRUE(NetworkManager::IsItemWearing(hair));
+  NetworkManager::ChangeEquipment(hair);
+  NetworkManager::ChangeSex(AvatarSex::Male);
+  EXPECT_EQ(Queued().size(), 2u);
+}
+
+TEST_F(ProfileChangeTest, BuyingNeedsTheWholePriceAndWearsOnlyItemsOfTheCurrentSex) {
+  struct Case {
+    std::int32_t gold;
+    AvatarSex sex;
+    bool bought, worn;
+  } cases[] = {{20, AvatarSex::Female, true, true}, {19, AvatarSex::Female, false, false},
+               {20, AvatarSex::Male, true, false}};
+  std::int32_t id = 23000001;
+  for (const auto& c : cases) {
+    TcbData::myPlayerData.Gold = c.gold;
+    const std::size_t before = Queued().size();
+    const AvatarData item = Item(++id, c.sex);
+    NetworkManager::BuyAndWearEquipment(item);
+    EXPECT_EQ(NetworkManager::IsItemUnlocked(item), c.bought) << c.gold;
+    EXPECT_EQ(NetworkManager::IsItemWearing(item), c.worn) << c.gold;
+    EXPECT_EQ(NetworkManager::GetCurrentGold(), c.bought ? 0 : c.gold);
+    EXPECT_EQ(Queued().size() - before, static_cast<std::size_t>(c.bought) + static_cast<std::size_t>(c.worn));
+    EXPECT_EQ(NetworkManager::GetCurrentSex(), AvatarSex::Female) << "buying never changes the sex";
+  }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "lobby/FriendListWindow.h"
 #include "lobby/RoomListView.h"
 #include "online/TcbMsg.h"
+#include "online/WordFilter.h"
 #include "room/NetworkManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
@@ -154,6 +155,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  SearchRoomView::filterText = WordFilter::Filt;
+  SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;

@@ -26,6 +26,7 @@
 #include "online/TcbMsg.h"
 #include "online/WordFilter.h"
 #include "room/NetworkManager.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -98,6 +99,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);

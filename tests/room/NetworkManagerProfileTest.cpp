@@ -5,8 +5,10 @@
 #include "engine/store/MemorySettingsStore.h"
 #include "online/TcbData.h"
 #include "online/TcbMsg.h"
+#include "tests/support/CapturingLogSink.h"
 #include "tests/support/FrameDriver.h"
 #include "platform/json/JsonRecord.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/NetworkManager.h"
 #include "room/Statics.h"
 
@@ -123,6 +125,27 @@ TEST_F(ProfileChangeTest, BuyingNeedsTheWholePriceAndWearsOnlyItemsOfTheCurrentS
     EXPECT_EQ(Queued().size() - before, static_cast<std::size_t>(c.bought) + static_cast<std::size_t>(c.worn));
     EXPECT_EQ(NetworkManager::GetCurrentSex(), AvatarSex::Female) << "buying never changes the sex";
   }
+}
+
+TEST_F(ProfileChangeTest, FeedbackRefreshAnnouncesOnlyTheGoldOfEachReply) {
+  test::CapturingLogSink sink;
+  driver->CreateObject("feedback").AddComponent<FeedbackValueTrackingManager>();
+  TcbData::myPlayerData.Gold = 10;
+  FeedbackValueTrackingManager::RequireSync();
+  driver.Step();
+  ASSERT_EQ(Queued(), std::vector<OperationType>{OperationType::SyncPInfo});
+  // A second request before the first reply: each reply counts from the request before it.
+  TcbData::myPlayerData.Gold = 12;
+  FeedbackValueTrackingManager::RequireSync();
+  driver.Step();
+  ASSERT_EQ(Queued().size(), 2u);
+  TcbData::myPlayerData.Gold = 15; // what the replies bring
+  msg->Queue()[0].cb(true);
+  driver.Step();
+  EXPECT_TRUE(sink.Contains("feedback refreshed: 3 gold since the request"));
+  msg->Queue()[1].cb(true);
+  driver.Step();
+  EXPECT_TRUE(sink.Contains("feedback refreshed: 0 gold since the request")) << "a reply without new gold shows nothing";
 }
 
 } // namespace

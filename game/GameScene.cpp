@@ -24,7 +24,9 @@
 #include "lobby/FriendListWindow.h"
 #include "lobby/RoomListView.h"
 #include "online/TcbMsg.h"
+#include "online/WordFilter.h"
 #include "room/NetworkManager.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/LocalServerConfig.h"
 #include "room/NetClient.h"
 #include "room/RoomDataPersistentCache.h"
@@ -105,6 +107,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   services.AddComponent<LocalServerConfig>();
   services.AddComponent<UserInfo>();
   services.AddComponent<RoomDataPersistentCache>();
+  services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
@@ -162,6 +165,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  SearchRoomView::filterText = WordFilter::Filt;
+  SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;

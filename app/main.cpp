@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     game.ui = &ui;
     game.audio = &audio;
     game.devSignIn = line->devSignIn;
+    game.codec = &platform->Codec();
     const bool tour = line->tour;
     engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
       GameScene::Build(scene, game);

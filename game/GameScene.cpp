@@ -20,6 +20,7 @@
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
 #include "game/ReportChatWindowView.h"
+#include "game/ReportWindowView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
@@ -140,6 +141,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // raised while the screen is dimmed can still be read.
   DialogMasks& mask = DialogMasks::Build(canvas);
   ReportChatWindowView& reportChatWindow = ReportChatWindowView::Build(canvas, mask);
+  ReportWindowView& reportWindow = ReportWindowView::Build(canvas, mask, options.codec);
   ChatView& chat = ChatView::Build(chatHolder, input, reportChatWindow);
   ChatViewSize& chatSize = chatHolder.AddComponent<ChatViewSize>();
   chatSize.rootCanvas = &UiFactory::Rect(canvas);
@@ -168,6 +170,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.circle = &circle;
   manager.background = &background;
   manager.chatView = &chat;
+  manager.reportWindowView = &reportWindow;
   manager.readyList = &readyList;
   manager.paintView = &paintView;
   manager.rewindView = &rewindView;

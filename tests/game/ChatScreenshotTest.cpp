@@ -1,11 +1,15 @@
 // Headless screenshots of the chat: collapsed over the room's view with a badge, expanded over the drawing panel of
-// a game, and the chat report window opened from a name. The pictures are written as chat_*.png and
-// report_chat_window.png.
+// a game, the chat report window opened from a name, and the drawing report window with the snapshot it takes. The
+// pictures are written as chat_*.png and report_*_window.png.
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/ui/Theme.h"
 #include "game/ChatView.h"
 #include "game/PaintView.h"
 #include "game/ReportChatWindowView.h"
+#include "game/ReportWindowView.h"
+#include "engine/render/QuadDraw.h"
+#include "engine/render/RenderDevice.h"
+#include "platform/base64/Base64.h"
 #include "online/TcbData.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
@@ -106,6 +110,44 @@ TEST_F(ChatScreenshot, TheReportWindowFromAName) {
   ASSERT_TRUE(report->gameObject().activeSelf());
   EXPECT_EQ(report->reportingUserZeltID, "p3");
   EXPECT_EQ(report->blackText->text(), "加入黑名单");
+}
+
+TEST_F(ChatScreenshot, TheDrawingReportWindowWithItsSnapshot) {
+  SdlImageCodec codec;
+  ReportWindowView& window = ReportWindowView::Build(*canvas, DialogMasks::Build(*canvas), &codec);
+  // A drawing: a white sheet with a red bar across it.
+  RenderDevice& device = platform->Device();
+  TexturePtr drawing = device.CreateRenderTarget(512, 512);
+  device.SetRenderTarget(drawing.get());
+  device.Clear(Color::White());
+  QuadDraw bar;
+  bar.corners = {Vec2{0, 200}, Vec2{512, 200}, Vec2{512, 312}, Vec2{0, 312}};
+  bar.color = Color::FromHex(0xE04040FF);
+  device.DrawQuad(bar);
+  device.SetRenderTarget(nullptr);
+  window.reportingUser = "p3";
+  window.reportingUserZeltID = "p3";
+  window.reportingPaintData = drawing;
+  window.reportingChainIndex = 1;
+  window.gameObject().SetActive(true);
+  for (int i = 0; i < 10; ++i) Shot();
+  const qb::Image shot = Shot();
+  Save(shot, "report_drawing_window.png");
+  // The snapshot: Base64 of a JPEG of the drawing, at its size, with the bar where it was drawn.
+  std::vector<std::uint8_t> jpeg;
+  std::string error;
+  ASSERT_TRUE(base64::Decode(window.paintCache, jpeg, error)) << error;
+  ASSERT_GE(jpeg.size(), 2u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  const std::optional<qb::Image> picture = codec.Decode(jpeg);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 512);
+  const Rgba8 middle = picture->GetPixel(256, 256), top = picture->GetPixel(256, 50);
+  EXPECT_GT(middle.r, 180);
+  EXPECT_LT(middle.g, 100);
+  EXPECT_GT(top.g, 220);
+  EXPECT_EQ(window.reportUserName->text(), ReportChatWindowView::Title("<b>阿强</b>"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The chat: the line texts and rules as tables, the recycled lines, the unread badge, the black list, the ban, and
 // every screening outcome of a send (mask, then audit) over a scripted HTTP sender.
 #include "game/ChatView.h"
+#include "game/ReportWindowView.h"
 #include "online/EndpointHttp.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
@@ -10,6 +11,8 @@
 #include "tests/support/FakeHttpSender.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qb {
 namespace {
@@ -58,6 +61,9 @@ protected:
     EndpointHttp::SetSender(std::move(fake));
     auto s = std::make_unique<DrawGameSettings>();
     s->devServer = true;
+    s->devTcbURL = "http://127.0.0.1:8998";
+    s->devSignSalt = "abcdefghij";
+    s->devLoginSalt = "abcdefghij_XYZ";
     s->devWordFilterURL = "http://127.0.0.1:8998/moderation/v1/match";
     s->devWordFilterAppId = "1000001";
     s->devWordFilterKey = "filterkey0filterkey0filterkey012";
@@ -166,6 +172,98 @@ TEST_F(Chat, NothingIsSentEmptyDuringTheBanOrWhileASendRuns) {
   EXPECT_EQ(chat->inputField->text(), "again");
   chat->gameObject().SetActive(false);
   EXPECT_FALSE(chat->isSending);
+}
+
+TEST(ReportRules, TheReasonText) {
+  EXPECT_EQ(ReportWindowView::ComposeReason(2, "n", {"A", "B"}), "2n | A | B");
+  EXPECT_EQ(ReportWindowView::ComposeReason(-1, "", {}), "-1");
+  std::vector<std::string> list;
+  for (int i = 0; i < 201; ++i) ReportChatWindowView::ApplyBlackList(list, "p" + std::to_string(i), true, 200);
+  EXPECT_EQ(list.size(), 200u);
+  EXPECT_EQ(list.front(), "p1"); // the oldest went
+  ReportChatWindowView::ApplyBlackList(list, "p5", false, 200);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "p5"), 0);
+}
+
+TEST_F(Chat, ANameOpensTheChatReportWindowWhichReportsOrBlackLists) {
+  StartController();
+  chat->OnNewMessageArrival("p2", "hello");
+  chat->OnNewMessageArrival(kMe, "mine");
+  const std::vector<ui::Label*> lines = chat->Lines();
+  ClickText* mine = lines.back()->gameObject().GetComponent<ClickText>();
+  ClickText* theirs = lines[lines.size() - 2]->gameObject().GetComponent<ClickText>();
+  mine->Open();
+  Run(0.5);
+  EXPECT_FALSE(chatReport->gameObject().activeSelf()) << "one's own name opens nothing";
+  theirs->Open();
+  Run(0.5);
+  ASSERT_TRUE(chatReport->gameObject().activeSelf());
+  EXPECT_EQ(chatReport->reportingUserZeltID, "p2");
+  EXPECT_EQ(chatReport->blackText->text(), "加入黑名单");
+
+  // A reason: "CRP" goes once within 20 s, however often it is pressed.
+  const int before = SentCount("C2S_GameMsg");
+  chatReport->allToggles[1]->SetIsOn(true);
+  chatReport->OnReportClicked();
+  Run(0.5);
+  theirs->Open();
+  Run(0.5);
+  chatReport->allToggles[1]->SetIsOn(true);
+  chatReport->OnReportClicked();
+  Run(0.5);
+  EXPECT_EQ(SentCount("C2S_GameMsg") - before, 1);
+
+  // The black-list toggle adds the player, says so, and his lines stop; pressed again it takes him off.
+  for (const char* expected : {" 加入黑名单", " 移出黑名单"}) {
+    theirs->Open();
+    Run(0.5);
+    chatReport->allToggles[ReportChatWindowView::kBlackListToggle]->SetIsOn(true);
+    chatReport->OnReportClicked();
+    Run(0.5);
+    EXPECT_EQ(ChatTexts().back(), ChatView::SystemLine(std::string("已将玩家 玩家p2") + expected));
+    EXPECT_FALSE(chatReport->gameObject().activeSelf());
+    if (std::string(expected) == " 加入黑名单") {
+      EXPECT_EQ(TcbData::myPlayerData.BlackList, std::vector<std::string>{"p2"});
+      chat->OnNewMessageArrival("p2", "unseen");
+      EXPECT_EQ(ChatTexts().back(), ChatView::SystemLine("已将玩家 玩家p2 加入黑名单"));
+    }
+  }
+  EXPECT_TRUE(TcbData::myPlayerData.BlackList.empty());
+}
+
+TEST_F(Chat, ADrawingReportReachesTheBackendOnceIn20Seconds) {
+  StartController();
+  ReportWindowView& window = ReportWindowView::Build(*chatCanvas, *chatMask, nullptr);
+  std::vector<int> marked;
+  Connection link = ReportWindowView::onReportSucceed.Connect([&marked](int uuid) { marked.push_back(uuid); });
+  http->ReplyWith("ok");
+  int rp = 0; // game commands that left in the two frames after a press
+  const auto report = [&](std::int32_t chain, int uuid) {
+    controller->StartRoutine(window.Open("p2", "p2", nullptr, chain, uuid));
+    Run(0.5);
+    EXPECT_TRUE(window.paintCache.empty()) << "no drawing, no snapshot";
+    window.paintCache = "aGk="; // as a snapshot would give
+    window.inputField->SetText("n");
+    window.allToggles[2]->SetIsOn(true);
+    const int before = SentCount("C2S_GameMsg");
+    window.OnReportClicked();
+    driver.Step(2);
+    rp += SentCount("C2S_GameMsg") - before;
+    Run(0.5);
+  };
+  report(2, 7);
+  report(2, 8); // within 20 s: thanked and marked, not sent
+  EXPECT_EQ(marked, (std::vector<int>{7, 8}));
+  ASSERT_EQ(http->requests.size(), 1u);
+  EXPECT_NE(http->requests[0].url.find("chainIndex=2"), std::string::npos);
+  EXPECT_NE(http->requests[0].body.find("note=" + http::FormEncode("2n | 色情低俗 | 与题目无关")), std::string::npos)
+      << http->requests[0].body;
+  EXPECT_EQ(rp, 1);
+  Run(20);
+  report(-1, 9); // no chain: the backend call alone, which drops it
+  EXPECT_EQ(http->requests.size(), 1u);
+  EXPECT_EQ(rp, 1);
+  EXPECT_EQ(marked.size(), 3u);
 }
 
 } // namespace

@@ -96,9 +96,10 @@ protected:
     manager->rewindRateView = &View(root, "rewindRateView");
     manager->rewindChooseView = &View(root, "rewindChooseView");
     manager->rewindRankView = &View(root, "rewindRankView");
-    GameObject& chatCanvas = ui::UiFactory::CreateCanvas(driver->ActiveScene(), "ChatCanvas");
-    chatMask = &DialogMasks::Build(chatCanvas);
-    chat = &ChatView::Build(chatCanvas, *input, ReportChatWindowView::Build(chatCanvas, *chatMask));
+    chatCanvas = &ui::UiFactory::CreateCanvas(driver->ActiveScene(), "ChatCanvas");
+    chatMask = &DialogMasks::Build(*chatCanvas);
+    chatReport = &ReportChatWindowView::Build(*chatCanvas, *chatMask);
+    chat = &ChatView::Build(*chatCanvas, *input, *chatReport);
     manager->chatView = chat;
 
     GameObject& controllerObject = root.CreateChild("GameStateController");
@@ -193,7 +194,9 @@ protected:
   ErrorDialog* dialog = nullptr;
   UIViewTransitionManager* manager = nullptr;
   ChatView* chat = nullptr;
+  GameObject* chatCanvas = nullptr;
   DialogMasks* chatMask = nullptr;
+  ReportChatWindowView* chatReport = nullptr;
 
   // The texts of the chat's shown lines, oldest first.
   std::vector<std::string> ChatTexts() const {

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     engine.AddScene(GameScene::kName, [&](Scene& scene) {
       GameSceneOptions game;
       game.ui = &ui;
+      game.codec = codec;
       GameScene::Build(scene, game);
       if (!lobbySteps.empty()) {
         lobby = &scene.CreateObject("LobbyPlayer").AddComponent<test::LobbyPlayer>();

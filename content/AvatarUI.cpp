@@ -77,6 +77,11 @@ AvatarUI& AvatarUI::Create(GameObject& parent, std::string name, Vector2 anchor,
   return avatar;
 }
 
+AvatarUI& AvatarUI::Create(GameObject& parent, std::string name, Vector2 anchor, Vector2 position, Vector2 size,
+                           std::string_view avatarText) {
+  return Create(parent, std::move(name), anchor, position, size, AvatarRepresent(avatarText));
+}
+
 void AvatarUI::OnEnable() {
   if (pending_) Apply();
 }

@@ -2,8 +2,8 @@
 // shoes, pants, body, head, mouth, eyes, hair, accessory, frame) on a root panel, a grey mode and a city label.
 // Views that show a player embed one with AvatarUI::Create in any rect (room cells, seats, replay steps, cards):
 //
-//   AvatarUI& avatar = AvatarUI::Create(cell, "Avatar", {0.5f, 0.5f}, {0, 0}, {240, 400});
-//   avatar.Setup(AvatarRepresent(profileText));
+//   AvatarUI& avatar = AvatarUI::Create(cell, "Avatar", {0.5f, 0.5f}, {0, 0}, {240, 400}, profileText);
+//   avatar.Setup(AvatarRepresent(newText)); // later changes
 //
 // The figure keeps its 3:5 shape, centred in the rect. Pictures come from the live catalogue (AvatarStorage);
 // items it lacks leave their slot hidden.
@@ -34,6 +34,9 @@ public:
   static AvatarUI& Create(GameObject& parent, std::string name, Vector2 anchor, Vector2 position, Vector2 size);
   static AvatarUI& Create(GameObject& parent, std::string name, Vector2 anchor, Vector2 position, Vector2 size,
                           const AvatarRepresent& represent);
+  // From another player's avatar text (room profile, presence card); unreadable text paints an empty figure.
+  static AvatarUI& Create(GameObject& parent, std::string name, Vector2 anchor, Vector2 position, Vector2 size,
+                          std::string_view avatarText);
 
   Vector2 posOffsetMale;
   Vector2 posOffsetFemale;

@@ -45,7 +45,7 @@
 namespace qb {
 
 class IErrorHandler;
-class ConnectionCircle;
+class OverlayToken;
 
 // The slot an instant-messaging call's completion fills; polled once per frame by the routine that made the call.
 struct AwaitIMResponse {
@@ -88,10 +88,11 @@ public:
   static NetworkManager* GetInstance() { return instance; }
 
   // --- Rooms ------------------------------------------------------------------------------------------------
+  // `busy` is the caller's busy-circle request, or none: released on a failure, left with the caller on success.
   static Routine CreateRoom(std::string playerDisplayName, const UserProperties* playerIconPath,
                             UserSharedBooleanMask playerData, std::string roomName, std::string gameMode,
                             std::uint32_t maxPlayer, bool isPrivate, DrawGameRoomCustomProperties properties,
-                            IErrorHandler* errorHandler, std::function<void()> onSucceed, ConnectionCircle* cc);
+                            IErrorHandler* errorHandler, std::function<void()> onSucceed, OverlayToken* busy);
   static Routine JoinRoom(std::string playerDisplayName, const UserProperties* playerProperties,
                           UserSharedBooleanMask playerData, std::string roomID, IErrorHandler* errorHandler,
                           std::function<void()> onSucceed, std::string host = "", std::int32_t port = 0);

@@ -229,7 +229,7 @@ std::string OperationStream::Call(const std::string& zeltId, const std::string& 
                     {zeltId, batch.device, static_cast<std::int64_t>(kKeptBatches)});
     purge.Step();
   });
-  if (resent) log::Info("cl_operation: batch {} of {} arrived again; answered from the first", batch.index, zeltId);
+  if (resent) log::Info("cl_operation: batch {} of {} arrived again; answered from the first", batch.index, log::Escaped(zeltId));
   return reply;
 }
 
@@ -243,7 +243,7 @@ std::string OperationStream::Apply(PlayerStore::Transaction& t, const std::strin
   json::Json blackList = Stored(p.blackListJson);
   std::string s; // the reply record of the batch's last operation
   auto refuse = [&](const Operation& op, const std::string& why) {
-    log::Warning("cl_operation: {} refused operation {}: {}", zeltId, op.type, why);
+    log::Warning("cl_operation: {} refused operation {}: {}", log::Escaped(zeltId), op.type, log::Escaped(why));
   };
   auto nameProblem = [&](const std::string& name) -> std::string {
     const std::size_t units = utf8::Utf16Length(name);

@@ -173,13 +173,13 @@ void SignedEndpoints::Register(httplib::Server& server) {
       accepted = true;
     });
     if (!accepted) {
-      log::Warning("loginV2 refused for {}: the store access token does not match", zeltId);
+      log::Warning("loginV2 refused for {}: the store access token does not match", log::Escaped(zeltId));
       Text(res, 200, "error_30");
       return;
     }
     const std::string password = ImPassword(zeltId);
     if (options_.imAccount && !options_.imAccount(zeltId, password)) {
-      log::Error("loginV2: the instant-messaging account of {} could not be provisioned", zeltId);
+      log::Error("loginV2: the instant-messaging account of {} could not be provisioned", log::Escaped(zeltId));
       Text(res, 200, "error_50");
       return;
     }
@@ -189,7 +189,7 @@ void SignedEndpoints::Register(httplib::Server& server) {
     body["IMId"] = options_.imAppId;
     body["LoginTicket"] = ticket;
     body["AToken"] = roomToken;
-    log::Info("loginV2: ticket issued to {}", zeltId);
+    log::Info("loginV2: ticket issued to {}", log::Escaped(zeltId));
     res.status = 200;
     res.set_content(json::Dump(body), "application/json");
   });

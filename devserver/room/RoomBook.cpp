@@ -92,6 +92,7 @@ Room* RoomBook::Make(std::string id, const std::string& owner, std::int64_t nowM
   room.id = id;
   room.owner = owner;
   room.createdMs = nowMs;
+  room.lastOnlineMs = nowMs;
   return &room;
 }
 

@@ -33,6 +33,7 @@ struct Room {
   std::vector<Player> players; // seat order
   std::string gameState;       // the last pushed game-state record
   std::int64_t createdMs = 0;
+  std::int64_t lastOnlineMs = 0; // when a player of the room was last seen online
 
   Player* Find(const std::string& playerId);
   bool Full() const { return static_cast<std::int32_t>(players.size()) >= maxPlayers; }
@@ -50,6 +51,7 @@ public:
   Room* Find(const std::string& roomId);
   Room* RoomOfPlayer(const std::string& playerId);
   const std::map<std::string, Room>& All() const { return rooms_; }
+  std::map<std::string, Room>& All() { return rooms_; }
   void Erase(const std::string& roomId) { rooms_.erase(roomId); }
 
   // Reserves a seat for the player's next approval; false when the reservations are full.

@@ -37,7 +37,8 @@ struct RoomServerOptions {
   std::size_t maxRooms = 4096;                         // rooms and seat reservations, each
   std::chrono::milliseconds approvalTimeout{10'000};   // from the connection to its approval
   std::chrono::milliseconds idleTimeout{60'000};       // twice the client's heartbeat time-out
-  std::chrono::milliseconds tickInterval{100};         // of the game module's OnTick
+  std::chrono::milliseconds tickInterval{100};         // of the game module's OnTick and the sweep of rooms
+  std::chrono::milliseconds abandonedRoomTimeout{600'000}; // a room nobody has been online in for this long closes
   std::function<std::int64_t()> clock;                 // ms since the Unix epoch; the system clock when empty
 };
 
@@ -74,7 +75,7 @@ public:
   std::optional<RoomSnapshot> FindRoom(const std::string& roomId) const;
   std::optional<RoomSnapshot> RoomOfPlayer(const std::string& playerId) const;
   std::vector<RoomSnapshot> Rooms() const;
-  // Runs the game module's tick now (tests on a manual clock).
+  // Runs a tick now: closes abandoned rooms and runs the game module's tick (tests on a manual clock).
   void Tick();
   // Keeps the last `limit` game commands from now on (0 stops and forgets them).
   void RecordGameCommands(std::size_t limit);

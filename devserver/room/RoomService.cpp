@@ -69,7 +69,21 @@ void RoomService::StartTicks() {
 }
 
 void RoomService::Tick() {
-  if (game_) game_->OnTick(NowMs());
+  const std::int64_t now = NowMs();
+  // Seats are kept for players who come back (a reconnect, a rejoin after a restart); a room that nobody has been
+  // online in for the whole timeout is given up, so that abandoned rooms do not pile up.
+  std::vector<std::string> abandoned;
+  for (auto& [id, room] : book.All()) {
+    const bool online = std::any_of(room.players.begin(), room.players.end(), [](const Player& p) { return p.online(); });
+    if (online) room.lastOnlineMs = now;
+    else if (now - room.lastOnlineMs > options.abandonedRoomTimeout.count()) abandoned.push_back(id);
+  }
+  for (const std::string& id : abandoned) {
+    log::Info("room server: room {} closed after {} s without a player online", log::Escaped(id),
+              options.abandonedRoomTimeout.count() / 1000);
+    CloseRoom(id);
+  }
+  if (game_) game_->OnTick(now);
 }
 
 void RoomService::SetGame(std::shared_ptr<RoomGame> module) {

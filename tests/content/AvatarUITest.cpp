@@ -128,7 +128,7 @@ TEST_F(AvatarTest, BadAvatarTextPaintsAnEmptyFigure) {
   LoadShippedCatalogue();
   GameObject& canvas = ui::UiFactory::CreateCanvas(driver->ActiveScene(), "Canvas");
   for (const char* text : {"", "%%%", "AQAAAP////8AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA////fw=="}) {
-    AvatarUI& avatar = AvatarUI::Create(canvas, "Avatar", {0.5f, 0.5f}, {}, {120, 200}, AvatarRepresent(text));
+    AvatarUI& avatar = AvatarUI::Create(canvas, "Avatar", {0.5f, 0.5f}, {}, {120, 200}, std::string_view(text));
     for (int i = 1; i < kAvatarLayerCount - 1; ++i)
       EXPECT_FALSE(avatar.layers()[static_cast<AvatarLayer>(i)].shown) << text;
   }

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace qb {
@@ -154,6 +155,33 @@ TEST_F(RoomServerLimitsTest, GameCommandsAreKeptOnlyWhenRecordingAndOnlyTheLates
   const auto kept = server.GameCommands();
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].text, R"({"cmd":"CW","index":2})");
+}
+
+TEST_F(RoomServerLimitsTest, ARoomNobodyIsOnlineInClosesAfterItsTimeoutAndOnlyThen) {
+  std::atomic<std::int64_t> now{1'800'000'000'000};
+  RoomServerOptions options = Options();
+  options.clock = [&] { return now.load(); };
+  options.tickInterval = std::chrono::milliseconds(0); // ticks by hand
+  RoomServer server(options, test::FakeVerifier);
+  server.Start();
+  server.ReserveSeat("zelt-b", "left-behind");
+  RoomTestPeer a;
+  ASSERT_TRUE(a.Connect(server.Port()));
+  a.Approve("uuid-a", "token-uuid-a", "zelt-a", "a");
+  ASSERT_TRUE(a.WaitFor(MsgId::S2C_JoinRoom));
+  {
+    RawSocket b(server.Port());
+    ASSERT_TRUE(b.Send(test::ApprovalFrame("b")));
+    ASSERT_TRUE(Within(5, [&] { return server.FindRoom("left-behind").has_value(); }));
+  }
+  ASSERT_TRUE(Within(5, [&] { return !server.FindRoom("left-behind")->players.at(0).online; }));
+  now += options.abandonedRoomTimeout.count();
+  server.Tick();
+  EXPECT_TRUE(server.FindRoom("left-behind")) << "kept for the whole timeout, for a rejoin";
+  now += 1;
+  server.Tick();
+  EXPECT_FALSE(server.FindRoom("left-behind"));
+  EXPECT_TRUE(server.RoomOfPlayer("zelt-a")) << "a room with a player online stays";
 }
 
 TEST_F(RoomServerLimitsTest, ClientTextInTheLogCannotForgeLinesOrEscapes) {

@@ -122,9 +122,9 @@ protected:
     // Stages end as soon as everyone online has acted; the times only bound a slow machine.
     devserver::GameTimes times;
     std::string error;
-    // The stages after the relay run on their (short) times: nobody votes, picks or goes back early here.
+    // The stages after the relay run on their (short) times; the ranking ends when everyone has gone back.
     EXPECT_TRUE(devserver::GameTimes::Parse(
-        "tick=1,choose=30,paint=40,answer=40,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=2", times, error));
+        "tick=1,choose=30,paint=40,answer=40,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=60", times, error));
     game = std::make_shared<devserver::RelayRooms>(times, 11);
     game->SetResultSink([this](const std::string&, const std::vector<RelayGame::PlayerResult>& results) {
       std::vector<devserver::GameResultRow> rows;
@@ -220,7 +220,7 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   // The commands: each player's word, drawings and guesses, in order, each for its own round.
   auto sequence = CommandSequences();
   for (const std::string& id : ids)
-    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4"})) << id;
+    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4", "CF"})) << id;
 
   // Every drawing reached the next seat whole: the strokes decoded there are the ones drawn, and the replayed
   // picture covers the drawer's canvas and nothing else. Seats are in the order the players came in.

@@ -21,6 +21,7 @@
 #include "game/PaintView.h"
 #include "game/ReportChatWindowView.h"
 #include "game/ReportWindowView.h"
+#include "game/RewindRankView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
@@ -131,7 +132,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
-  StagePlaceholderView& rewindRankView = PlaceholderView(canvas, "RewindRankView", input);
+  RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
   // The chat; a tap on a sender's name opens the chat report window, laid out with the windows below.
   GameObject& chatHolder = UiFactory::CreateStretched(canvas, "Chat");
   // The room-settings panel sits over the room list.

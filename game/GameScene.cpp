@@ -22,6 +22,7 @@
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
+#include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
 #include "online/TcbMsg.h"
 #include "room/NetworkManager.h"
@@ -113,7 +114,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   AppearancePreview::Build(appearance.gameObject().GetChild(0));
 
   // Stage views and the chat.
-  StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
+  ReadyListView& readyList = ReadyListView::Build(canvas, input);
+  readyList.storePageURL = options.storePageURL;
   PaintView& paintView = PaintView::Build(canvas, input);
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
@@ -161,6 +163,10 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.background = &background;
   manager.chatView = &chat;
   manager.readyList = &readyList;
+  readyList.Attach(dialog, circle, mask, &manager);
+  readyList.closeSettingsForm = [&manager, &roomSettings] {
+    if (roomSettings.gameObject().activeSelf()) manager.CloseRoomSettings();
+  };
   manager.paintView = &paintView;
   manager.rewindView = &rewindView;
   manager.rewindRateView = &rewindRateView;

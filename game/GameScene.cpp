@@ -25,7 +25,9 @@
 #include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
 #include "online/TcbMsg.h"
+#include "online/WordFilter.h"
 #include "room/NetworkManager.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -98,6 +100,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
@@ -156,6 +159,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  SearchRoomView::filterText = WordFilter::Filt;
+  SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;

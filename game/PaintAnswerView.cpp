@@ -42,17 +42,14 @@ std::string PaintAnswerView::FromUserCaption(eConfirmState state, const std::str
   }
 }
 
-void PaintAnswerView::Awake() {
-  if (GameObject* part = answerPart.Get()) answerPartAnchorPosY = ui::UiFactory::Rect(*part).anchoredPosition().y;
-  MakeSurePictureExists();
-}
+void PaintAnswerView::Awake() { MakeSurePictureExists(); }
 
 // The panel wakes when it first fades in, which is after the first picture has been replayed, so Show makes the
 // picture's texture too.
 void PaintAnswerView::MakeSurePictureExists() {
-  if (rt) return;
-  if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
-    rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
+  if (!rt)
+    if (ui::UiPainter* painter = Engine::Current().System<ui::UiSystem>().painter())
+      rt = painter->Device().CreateRenderTarget(kPictureSize, kPictureSize);
   if (ui::RawImage* image = picture.Get()) image->texture = rt;
 }
 

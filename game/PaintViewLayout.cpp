@@ -217,6 +217,7 @@ void BuildAnswer(PaintAnswerView& answer, PaintView& view) {
 
   GameObject& bottom = UiFactory::CreateObject(answer.gameObject(), "AnswerPart", {0.5f, 0}, {0, 330}, {kCardWidth, 200});
   answer.answerPart = &bottom;
+  answer.answerPartAnchorPosY = UiFactory::Rect(bottom).anchoredPosition().y;
   ui::Image& inputCard = UiFactory::CreatePanel(bottom, "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f}, {},
                                             {kCardWidth, 200});
   inputCard.gameObject().AddComponent<Shadow>().effectColor = theme::kShadow;

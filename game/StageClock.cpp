@@ -4,7 +4,6 @@
 #include "room/NetworkManager.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qb::StageClock {
 
@@ -21,14 +20,6 @@ float RemainingAt(std::int64_t nowUTC, std::int64_t startUTC, float length) {
 float RemainingFraction(float remaining, float length) {
   if (!(length > 0)) return 0;
   return std::clamp(remaining / length, 0.0f, 1.0f);
-}
-
-float RoundHalfEven(float value) {
-  if (!std::isfinite(value)) return value;
-  float rounded = std::floor(value);
-  const float fraction = value - rounded;
-  if (fraction > 0.5f || (fraction == 0.5f && std::fmod(rounded, 2.0f) != 0.0f)) rounded += 1.0f;
-  return rounded;
 }
 
 } // namespace qb::StageClock

@@ -2,6 +2,7 @@
 // the server clock estimate, and the rounding the shown seconds use.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace qb::StageClock {
@@ -13,6 +14,12 @@ float RemainingAt(std::int64_t nowUTC, std::int64_t startUTC, float length);
 // The fraction of the stage still to run, 0 ... 1 (0 for a length of 0 or less).
 float RemainingFraction(float remaining, float length);
 // The nearest integer, exact halves to the even neighbour, whatever rounding mode the thread runs in.
-float RoundHalfEven(float value);
+inline float RoundHalfEven(float value) {
+  if (!std::isfinite(value)) return value;
+  float rounded = std::floor(value);
+  const float fraction = value - rounded;
+  if (fraction > 0.5f || (fraction == 0.5f && std::fmod(rounded, 2.0f) != 0.0f)) rounded += 1.0f;
+  return rounded;
+}
 
 } // namespace qb::StageClock

@@ -1,8 +1,13 @@
 // Draws a deterministic 60-second drawing (200 strokes, 6,000 points, widths 1 to 20 px) into a 512 x 512 render
-// texture through the headless SDL render device and reads it back; Cairo draws the same strokes in the same run.
+// texture through the headless SDL render device, anti-aliased, and reads it back; Cairo draws the same strokes in
+// the same run with its default anti-aliasing. The replay case decodes the drawing's chunks and replays them as the
+// guessing panel does (decode, set the pooled lines, render once).
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/core/Log.h"
+#include "bench/support/SketchDrawing.h"
 #include "engine/render/CaptureCamera.h"
+#include "game/LineRendererPool.h"
+#include "game/PaintData.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -17,44 +22,7 @@ namespace qb {
 namespace {
 
 constexpr int kSize = 512;
-constexpr int kStrokes = 200;
-constexpr int kPointsPerStroke = 30;
-
-struct Drawing {
-  std::vector<std::unique_ptr<LineRenderer>> lines;
-  std::vector<const LineRenderer*> view;
-};
-
-// A seeded random walk per stroke with smoothly turning direction, like a finger sketching: world units over the
-// capture camera's [-5, 5] square.
-Drawing MakeDrawing() {
-  std::uint32_t state = 20240607u;
-  const auto next = [&]() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state) / 4294967296.0f;
-  };
-  Drawing drawing;
-  const float pixel = 10.0f / kSize;
-  for (int s = 0; s < kStrokes; ++s) {
-    auto line = std::make_unique<LineRenderer>();
-    float x = next() * 8 - 4, y = next() * 8 - 4;
-    float heading = next() * 6.2831853f;
-    const float step = (2 + next() * 6) * pixel;
-    for (int i = 0; i < kPointsPerStroke; ++i) {
-      line->AddPosition({x, y, 0});
-      heading += (next() - 0.5f) * 0.8f;
-      x = std::clamp(x + std::cos(heading) * step, -5.0f, 5.0f);
-      y = std::clamp(y + std::sin(heading) * step, -5.0f, 5.0f);
-    }
-    line->SetWidth((1 + 19 * next()) * pixel); // 1 ... 20 px
-    line->SetColor(Color{next(), next(), next(), 1});
-    drawing.view.push_back(line.get());
-    drawing.lines.push_back(std::move(line));
-  }
-  return drawing;
-}
+using Drawing = bench::SketchDrawing;
 
 double CairoDraw(const Drawing& drawing, const CaptureCamera& camera, std::vector<std::uint8_t>& out) {
   const auto start = std::chrono::steady_clock::now();
@@ -97,7 +65,7 @@ void BM_RenderLines(benchmark::State& state) {
     state.SkipWithError("no headless SDL platform");
     return;
   }
-  const Drawing drawing = MakeDrawing();
+  const Drawing drawing = bench::MakeSketch(kSize);
   CaptureCamera camera;
   camera.targetTexture = platform->Device().CreateRenderTarget(kSize, kSize);
   std::vector<std::uint8_t> cairoPixels;
@@ -115,13 +83,59 @@ void BM_RenderLines(benchmark::State& state) {
     benchmark::DoNotOptimize(cairoPixels.data());
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["points_per_s"] = kStrokes * kPointsPerStroke * n / ours;
+  state.counters["points_per_s"] = bench::kSketchStrokes * bench::kSketchPointsPerStroke * n / ours;
   state.counters["ms_per_drawing"] = ours / n * 1000;
   state.counters["cairo_ms_per_drawing"] = cairo / n * 1000;
   state.counters["ratio_vs_cairo"] = ours / cairo;
 }
 
 BENCHMARK(BM_RenderLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Decode + replay of the same drawing's chunks into a 512 x 512 render texture.
+void BM_ReplayChunks(benchmark::State& state) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  log::SetMinimumLevel(LogLevel::Warning);
+  SdlPlatformOptions options;
+  options.headless = true;
+  auto platform = SdlPlatform::Create(options);
+  if (!platform) {
+    state.SkipWithError("no headless SDL platform");
+    return;
+  }
+  const Drawing drawing = bench::MakeSketch(kSize);
+  LineMaterialTable table;
+  table.lineMaterials = {&Material::Default()};
+  table.MakeSureLineDictIsReady();
+  std::vector<PaintData> chunks;
+  CutIntoChunks(table, drawing.view, chunks);
+  std::vector<std::string> texts;
+  for (const PaintData& chunk : chunks) texts.push_back(chunk.ToJson());
+  CaptureCamera camera;
+  camera.targetTexture = platform->Device().CreateRenderTarget(kSize, kSize);
+  LineRendererPool pool;
+  std::vector<PaintData> decoded(texts.size());
+  std::vector<LineRenderer*> used;
+  std::vector<LineRenderer*> current;
+  std::vector<const LineRenderer*> view;
+  for (auto _ : state) {
+    used.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      decoded[i].FromJson(texts[i]);
+      current.clear();
+      for (int k = 0; k < decoded[i].GetRequiredLineCount(); ++k) current.push_back(pool.Get());
+      decoded[i].SetLine(table, current);
+      used.insert(used.end(), current.begin(), current.end());
+    }
+    view.assign(used.begin(), used.end());
+    camera.Render(platform->Device(), view);
+    Image picture = platform->Device().ReadPixels(camera.targetTexture.get());
+    benchmark::DoNotOptimize(picture.Data());
+    pool.Clear();
+  }
+  state.counters["strokes"] = static_cast<double>(used.size());
+}
+
+BENCHMARK(BM_ReplayChunks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qb

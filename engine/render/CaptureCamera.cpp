@@ -33,6 +33,7 @@ bool CaptureCamera::Render(RenderDevice& device, std::span<const LineRenderer* c
     device.DrawQuad(quad);
   }
   const Affine2 map = WorldToTarget(width, height);
+  tessellator_.SetFeather(device.EdgeFeather());
   // Consecutive lines of one shading go out as one batch, keeping the drawing order.
   Shading batchShading = Shading::Normal;
   mesh_.Clear();

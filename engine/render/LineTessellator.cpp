@@ -30,19 +30,37 @@ int LineTessellator::ArcSteps(float radius, float angle) const {
   return std::max(1, static_cast<int>(std::ceil(magnitude / step)));
 }
 
-void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, Rgba8 color,
-                                Mesh& mesh) const {
+void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, float inner, float outer,
+                                Rgba8 color, Mesh& mesh) const {
   const float delta = angle / static_cast<float>(steps);
   const float c = std::cos(delta);
   const float s = std::sin(delta);
+  const bool fringe = outer > inner;
+  const Rgba8 clear{color.r, color.g, color.b, 0};
   const int base = static_cast<int>(mesh.vertices.size());
   mesh.vertices.push_back({center, color, {}});
-  Vec2 rim = from;
-  mesh.vertices.push_back({center + rim, color, {}});
-  for (int i = 1; i <= steps; ++i) {
-    rim = {rim.x * c - rim.y * s, rim.x * s + rim.y * c};
-    mesh.vertices.push_back({i == steps ? center + to : center + rim, color, {}});
-    mesh.indices.insert(mesh.indices.end(), {base, base + i, base + i + 1});
+  // Rim k is vertex base + 1 + k (inner) and, with a fringe, base + 1 + (steps + 1) + k (outer).
+  Vec2 dir = from;
+  for (int i = 0; i <= steps; ++i) {
+    const Vec2 d = i == steps ? to : dir;
+    mesh.vertices.push_back({center + d * inner, color, {}});
+    dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
+  }
+  if (inner > 0) {
+    for (int i = 0; i < steps; ++i) mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 2 + i});
+  }
+  if (!fringe) return;
+  const int ring = base + 1 + steps + 1;
+  dir = from;
+  for (int i = 0; i <= steps; ++i) {
+    const Vec2 d = i == steps ? to : dir;
+    mesh.vertices.push_back({center + d * outer, clear, {}});
+    dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
+  }
+  for (int i = 0; i < steps; ++i) {
+    const int p0 = base + 1 + i;
+    const int q0 = ring + i;
+    mesh.indices.insert(mesh.indices.end(), {p0, q0, q0 + 1, p0, q0 + 1, p0 + 1});
   }
 }
 
@@ -65,18 +83,33 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
   const auto halfWidth = [&](std::size_t i) {
     return std::max(0.0f, uniformWidth ? startWidth * 0.5f : (startWidth + (endWidth - startWidth) * (i / last)) * 0.5f);
   };
-  const auto colorAt = [&](std::size_t i) { return uniformColor ? startColor : Lerp(startColor, endColor, i / last); };
+  // The edge ramps from full coverage half a feather inside the true edge to none half a feather outside it. A
+  // line thinner than the feather covers its pixels only partly: its alpha is scaled down by its width.
+  const float halfFeather = feather_ * 0.5f;
+  const auto inner = [&](float h) { return std::max(0.0f, h - halfFeather); };
+  const auto outer = [&](float h) { return feather_ > 0 ? h + halfFeather : h; };
+  const auto colorAt = [&](std::size_t i) {
+    Rgba8 c = uniformColor ? startColor : Lerp(startColor, endColor, i / last);
+    if (feather_ > 0) {
+      const float h = halfWidth(i);
+      if (h < halfFeather) c.a = static_cast<std::uint8_t>(std::lround(c.a * (h / halfFeather)));
+    }
+    return c;
+  };
 
   // Fan steps per radian for a uniform width are computed once.
-  const float uniformRadius = halfWidth(0);
+  const float uniformRadius = outer(halfWidth(0));
   const int fullCircleSteps = ArcSteps(uniformRadius, 2 * kPi);
   const auto steps = [&](float radius, float angle) {
     if (uniformWidth) return std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / (2 * kPi) * fullCircleSteps)));
     return ArcSteps(radius, angle);
   };
+  const auto fan = [&](Vec2 center, Vec2 from, Vec2 to, float angle, float h, Rgba8 color) {
+    AppendFan(center, from, to, angle, steps(outer(h), angle), inner(h), outer(h), color, mesh);
+  };
 
-  mesh.vertices.reserve(mesh.vertices.size() + n * 10);
-  mesh.indices.reserve(mesh.indices.size() + n * 18);
+  mesh.vertices.reserve(mesh.vertices.size() + n * (feather_ > 0 ? 22 : 10));
+  mesh.indices.reserve(mesh.indices.size() + n * (feather_ > 0 ? 36 : 18));
 
   std::size_t previous = 0;
   Vec2 previousDirection;
@@ -95,28 +128,51 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
     const Rgba8 ca = colorAt(previous);
     const Rgba8 cb = colorAt(i);
     if (!haveSegment) {
-      AppendFan(a, normal * ha, normal * -ha, kPi, steps(ha, kPi), ca, mesh); // start cap
+      fan(a, normal, normal * -1.0f, kPi, ha, ca); // start cap
     } else {
       const float cross = previousDirection.x * u.y - previousDirection.y * u.x;
       const float dot = previousDirection.x * u.x + previousDirection.y * u.y;
       const float angle = std::atan2(cross, dot);
       // The gap opens on the side away from the turn; the inner side is covered by the two quads.
       if (std::fabs(angle) > 1e-4f) {
-        const float side = angle > 0 ? -ha : ha;
-        AppendFan(a, previousNormal * side, normal * side, angle, steps(ha, angle), ca, mesh);
+        const float side = angle > 0 ? -1.0f : 1.0f;
+        fan(a, previousNormal * side, normal * side, angle, ha, ca);
       }
     }
+    const float ia = inner(ha), ib = inner(hb);
     const int base = static_cast<int>(mesh.vertices.size());
-    mesh.vertices.push_back({a + normal * ha, ca, {}});
-    mesh.vertices.push_back({b + normal * hb, cb, {}});
-    mesh.vertices.push_back({b - normal * hb, cb, {}});
-    mesh.vertices.push_back({a - normal * ha, ca, {}});
+    mesh.vertices.push_back({a + normal * ia, ca, {}});
+    mesh.vertices.push_back({b + normal * ib, cb, {}});
+    mesh.vertices.push_back({b - normal * ib, cb, {}});
+    mesh.vertices.push_back({a - normal * ia, ca, {}});
     mesh.vertices.push_back({a, ca, {}});
     mesh.vertices.push_back({b, cb, {}});
     // Split along the centre line: the fans meet the quad at the centre points, and a vertex in the middle of
     // a neighbour's edge (a T-junction) leaves a seam of unlit pixels on rasterisers that snap to pixels.
     mesh.indices.insert(mesh.indices.end(), {base + 4, base, base + 1, base + 4, base + 1, base + 5, base + 4,
                                              base + 5, base + 2, base + 4, base + 2, base + 3});
+    if (feather_ > 0) {
+      const float oa = outer(ha), ob = outer(hb);
+      const Rgba8 clearA{ca.r, ca.g, ca.b, 0};
+      const Rgba8 clearB{cb.r, cb.g, cb.b, 0};
+      mesh.vertices.push_back({a + normal * oa, clearA, {}});
+      mesh.vertices.push_back({b + normal * ob, clearB, {}});
+      mesh.vertices.push_back({b - normal * ob, clearB, {}});
+      mesh.vertices.push_back({a - normal * oa, clearA, {}});
+      mesh.indices.insert(mesh.indices.end(), {base, base + 6, base + 7, base, base + 7, base + 1, base + 3, base + 2,
+                                               base + 8, base + 3, base + 8, base + 9});
+      // A thin strip over the centre line: such rasterisers also give a pixel whose centre lies exactly on the
+      // edge the two halves share to neither; inside the strip it is no edge. Overlap is invisible (opaque).
+      const float strip = std::min({ia, ib, feather_ * 0.25f});
+      if (strip > 0) {
+        const int s0 = static_cast<int>(mesh.vertices.size());
+        mesh.vertices.push_back({a + normal * strip, ca, {}});
+        mesh.vertices.push_back({b + normal * strip, cb, {}});
+        mesh.vertices.push_back({b - normal * strip, cb, {}});
+        mesh.vertices.push_back({a - normal * strip, ca, {}});
+        mesh.indices.insert(mesh.indices.end(), {s0, s0 + 1, s0 + 2, s0, s0 + 2, s0 + 3});
+      }
+    }
     previous = i;
     previousDirection = u;
     previousNormal = normal;
@@ -124,13 +180,10 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
   }
   if (!haveSegment) {
     // Every point coincides: a dot as wide as the line.
-    const float h = halfWidth(0);
-    AppendFan(points[0], {h, 0}, {h, 0}, 2 * kPi, steps(h, 2 * kPi), colorAt(0), mesh);
+    fan(points[0], {1, 0}, {1, 0}, 2 * kPi, halfWidth(0), colorAt(0));
     return;
   }
-  const float h = halfWidth(previous);
-  AppendFan(points[previous], previousNormal * -h, previousNormal * h, kPi, steps(h, kPi), colorAt(previous),
-            mesh); // end cap
+  fan(points[previous], previousNormal * -1.0f, previousNormal, kPi, halfWidth(previous), colorAt(previous)); // end cap
 }
 
 } // namespace qb

@@ -1,6 +1,8 @@
 // Turns thick polylines into triangles: one quad per segment, a fan on the outer side of every join and a half
 // disc at each end, so the shape is the set of points within half the width of the path (round caps and joins).
 // Joins and caps use as many fan steps as keep the arc within `tolerance` target pixels of a true circle.
+// Edges are anti-aliased: a fringe `feather` target units wide around the shape ramps the alpha from the stroke's
+// to 0 (vertex colours do the ramp, so every rasteriser that interpolates them draws it alike).
 // Overlapping pieces are drawn twice, which is invisible for opaque strokes (strokes with alpha darken at joins).
 #pragma once
 
@@ -16,7 +18,11 @@ namespace qb {
 
 class LineTessellator {
 public:
-  explicit LineTessellator(float tolerance = 0.25f) : tolerance_(tolerance) {}
+  explicit LineTessellator(float tolerance = 0.25f, float feather = 1.0f) : tolerance_(tolerance), feather_(feather) {}
+
+  // The fringe width in target units (one output pixel); 0 draws hard edges.
+  void SetFeather(float feather) { feather_ = feather > 0 ? feather : 0; }
+  float Feather() const { return feather_; }
 
   // Appends a line renderer's triangles, its points and widths mapped into target units by `worldToTarget`.
   // Lines with fewer than 2 points add nothing; a line whose points all coincide adds a disc.
@@ -27,10 +33,13 @@ public:
 
 private:
   int ArcSteps(float radius, float angle) const;
-  // The last rim point is `to` exactly, so it meets the neighbouring quad's corner without a seam.
-  void AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, Rgba8 color, Mesh& mesh) const;
+  // A fan from the unit direction `from` to `to` (exactly, so it meets the neighbouring quad's corner without a
+  // seam), solid out to `inner`, with the fringe out to `outer`.
+  void AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, float inner, float outer, Rgba8 color,
+                 Mesh& mesh) const;
 
   float tolerance_;
+  float feather_;
   std::vector<Vec2> scratch_;
 };
 

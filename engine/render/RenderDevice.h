@@ -40,6 +40,9 @@ public:
   virtual Vec2 TargetSize() const = 0;
   // The reference canvas size of the screen target.
   virtual Vec2 CanvasSize() const = 0;
+  // The width, in units of the current target, of the alpha ramp at a shape's edge that gives about one output
+  // pixel of coverage on this device (one pixel where vertex colours interpolate exactly).
+  virtual float EdgeFeather() const { return 1; }
 
   // Fills the whole current target (on screen: the canvas; the letter-box bars stay black).
   virtual void Clear(Color color) = 0;

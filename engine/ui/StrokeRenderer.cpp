@@ -26,6 +26,7 @@ void StrokeRenderer::Draw(UiPainter& painter, float alpha) {
   static LineTessellator tessellator;
   static Mesh mesh;
   mesh.Clear();
+  tessellator.SetFeather(painter.Device().EdgeFeather());
   tessellator.Append(line, map, mesh);
   if (mesh.Empty()) return;
   const Color factor = DrawColor(alpha);

@@ -127,6 +127,15 @@ Vec2 SdlRenderDevice::TargetSize() const {
   return {static_cast<float>(target_->Width()), static_cast<float>(target_->Height())};
 }
 
+float SdlRenderDevice::EdgeFeather() const {
+  // The software rasteriser snaps to half pixels and drops the outer part of a one-pixel ramp: it needs two pixels
+  // of ramp for about one of coverage.
+  const float pixels = pixelBias_ != 0 ? 2.0f : 1.0f;
+  if (target_ != nullptr) return pixels;
+  const float scale = ScreenFit().CanvasToWindowMap().LengthScale();
+  return scale > 0 ? pixels / scale : pixels;
+}
+
 void SdlRenderDevice::ApplyTarget() {
   SDL_SetRenderTarget(renderer_, target_ == nullptr ? nullptr : AsSdl(target_)->Handle());
   SDL_Rect pixels;

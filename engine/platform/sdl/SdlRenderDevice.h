@@ -32,6 +32,7 @@ public:
   Texture* RenderTarget() const override { return target_; }
   Vec2 TargetSize() const override;
   Vec2 CanvasSize() const override { return canvasSize_; }
+  float EdgeFeather() const override;
 
   void Clear(Color color) override;
   void SetClipRect(std::optional<RectF> rect) override;

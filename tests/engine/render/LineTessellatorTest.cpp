@@ -1,5 +1,5 @@
-// Geometry of tessellated thick lines: the triangles cover every point within half the width of the path and
-// reach nowhere beyond it (round caps and joins, not square ones).
+// Geometry of tessellated thick lines (hard edges): the triangles cover every point within half the width of the
+// path and reach nowhere beyond it (round caps and joins, not square ones); with a feather, a fringe that fades out.
 #include "engine/render/LineTessellator.h"
 
 #include "engine/render/CaptureCamera.h"
@@ -49,7 +49,7 @@ class LineTessellatorCoverage : public ::testing::TestWithParam<PathCase> {};
 TEST_P(LineTessellatorCoverage, CoversThePathAndNothingFarFromIt) {
   const PathCase& path = GetParam();
   Mesh mesh;
-  LineTessellator(0.05f).AppendPolyline(path.points, path.width, path.width, {255, 0, 0, 255}, {255, 0, 0, 255},
+  LineTessellator(0.05f, 0).AppendPolyline(path.points, path.width, path.width, {255, 0, 0, 255}, {255, 0, 0, 255},
                                         mesh);
   ASSERT_FALSE(mesh.Empty());
   const float r = path.width / 2;
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineTessellator, EndsAreRoundNotSquare) {
   Mesh mesh;
-  LineTessellator(0.05f).AppendPolyline(std::vector<Vec2>{{0, 0}, {100, 0}}, 20, 20, {0, 0, 0, 255}, {0, 0, 0, 255},
+  LineTessellator(0.05f, 0).AppendPolyline(std::vector<Vec2>{{0, 0}, {100, 0}}, 20, 20, {0, 0, 0, 255}, {0, 0, 0, 255},
                                         mesh);
   EXPECT_TRUE(Covered(mesh, {109, 0}));   // the cap reaches half the width past the end
   EXPECT_TRUE(Covered(mesh, {-9, 0}));
@@ -117,7 +117,7 @@ TEST(LineTessellator, WidthAndColourFollowTheMapAndTheEnds) {
   line.endColor = Color::White();
   CaptureCamera camera; // frames [-5, 5] on a 100 x 100 target: 10 pixels per unit
   Mesh mesh;
-  LineTessellator().Append(line, camera.WorldToTarget(100, 100), mesh);
+  LineTessellator(0.25f, 0).Append(line, camera.WorldToTarget(100, 100), mesh);
   float halfAtStart = 0, halfAtEnd = 0;
   Rgba8 startColor{}, endColor{};
   for (const Vertex& v : mesh.vertices) {
@@ -129,6 +129,25 @@ TEST(LineTessellator, WidthAndColourFollowTheMapAndTheEnds) {
   EXPECT_NEAR(halfAtEnd, 5.0f, 1e-3f);
   EXPECT_EQ(startColor, (Rgba8{0, 0, 0, 255}));
   EXPECT_EQ(endColor, (Rgba8{255, 255, 255, 255}));
+}
+
+TEST(LineTessellator, AFeatherAddsAFringeThatFadesToNothingHalfAFeatherOutside) {
+  Mesh mesh;
+  const std::vector<Vec2> path{{0, 0}, {40, 0}, {40, 30}};
+  LineTessellator(0.05f, 2).AppendPolyline(path, 10, 10, {0, 0, 0, 255}, {0, 0, 0, 255}, mesh);
+  int clear = 0;
+  for (const Vertex& v : mesh.vertices) {
+    // Solid out to half the width less half the feather, clear at half the width plus half the feather.
+    const float d = DistanceToPath(v.position, path);
+    EXPECT_TRUE(v.color.a == 0 || v.color.a == 255);
+    EXPECT_LE(d, (v.color.a == 0 ? 6 : 4) + 1e-3f);
+    if (v.color.a == 0 && d > 5.99f) ++clear;
+  }
+  EXPECT_GT(clear, 8);
+  // A line thinner than the feather keeps its place but covers its pixels only partly.
+  Mesh thin;
+  LineTessellator(0.05f, 2).AppendPolyline(path, 1, 1, {0, 0, 0, 255}, {0, 0, 0, 255}, thin);
+  for (const Vertex& v : thin.vertices) EXPECT_LE(v.color.a, 128);
 }
 
 TEST(CaptureCamera, FramesItsSquareWithYUp) {

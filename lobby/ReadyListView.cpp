@@ -177,10 +177,10 @@ void ReadyListView::OnCopyClicked() {
 
 Routine ReadyListView::TryReadyRoom() {
   ConnectionCircle* busy = circle.Get();
-  if (busy) busy->RequireCircle(this);
+  if (busy) busy->RequireCircle(*this);
   std::shared_ptr<RoomPlayerRecord> me;
   if (!NetworkManager::TryGetMyPlayerInfo(me)) {
-    if (busy) busy->ReleaseCircle(this);
+    if (busy) busy->ReleaseCircle(*this);
     co_return;
   }
   UserSharedBooleanMask flags(me->customPlayerStatus);
@@ -191,15 +191,15 @@ Routine ReadyListView::TryReadyRoom() {
   message->IsReady = ready;
   if (NetworkManager* manager = NetworkManager::GetInstance())
     co_await manager->SendToServerV3(MsgId::C2S_Ready, message);
-  if (ConnectionCircle* still = circle.Get()) still->ReleaseCircle(this);
+  if (ConnectionCircle* still = circle.Get()) still->ReleaseCircle(*this);
 }
 
 Routine ReadyListView::TryLeaveRoom() {
-  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(*this);
   // The invitation to this room must not be offered again by the room list.
   Engine::Current().Platform().SetClipboardText("");
   co_await NetworkManager::LeaveRoom(errorDialog.Get(), nullptr);
-  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
 }
 
 Routine ReadyListView::TryKickPlayerOutOfRoom(std::string playerID) {
@@ -226,10 +226,10 @@ Routine ReadyListView::TryChangeRoomSettingsProperty() {
                });
   while (!result->done) co_await WaitForNextFrame{};
   if (!result->confirm) co_return;
-  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(*this);
   co_await NetworkManager::ChangeRoomProperties(room->name, std::nullopt, std::nullopt, !result->isPublic,
                                                 result->settings, false, errorDialog.Get(), nullptr);
-  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
 }
 
 // --- Game state -------------------------------------------------------------------------------------------------------

@@ -27,7 +27,11 @@
 #include "online/TcbMsg.h"
 #include "online/WordFilter.h"
 #include "room/NetworkManager.h"
+#include "room/FeedbackValueTrackingManager.h"
+#include "room/LocalServerConfig.h"
 #include "room/NetClient.h"
+#include "room/RoomDataPersistentCache.h"
+#include "room/UserInfo.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
@@ -99,6 +103,12 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  // The development room server's address, the local player's identity and the cache of room players (kept
+  // across restarts, saved when the game loses the focus).
+  services.AddComponent<LocalServerConfig>();
+  services.AddComponent<UserInfo>();
+  services.AddComponent<RoomDataPersistentCache>();
+  services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);

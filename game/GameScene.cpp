@@ -20,6 +20,7 @@
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
+#include "game/RewindRankView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
@@ -132,7 +133,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
-  StagePlaceholderView& rewindRankView = PlaceholderView(canvas, "RewindRankView", input);
+  RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
   ChatView& chat = StageView<ChatView>(canvas, "ChatView", input);
   {
     RectTransform& rect = UiFactory::Rect(chat.gameObject());

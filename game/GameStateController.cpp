@@ -304,12 +304,6 @@ void GameStateController::ClearRewindPaintCache() {
   currentRTIndex = 0;
 }
 
-// Stands in for the replay renderer until it is built: the drawing is accepted and not drawn.
-Routine GameStateController::AddRewindPaintCache(std::string playerID, std::vector<std::string> paintJsonArray) {
-  log::Debug("Replay picture of {} ({} chunks) is not rendered in this build", playerID, paintJsonArray.size());
-  co_return;
-}
-
 // --- Main loop ----------------------------------------------------------------------------------------------------
 
 void GameStateController::SwitchMusic(const GameStateJson& record, bool isInRoom) {

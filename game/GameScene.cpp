@@ -4,6 +4,7 @@
 
 #include "content/AppearancePreview.h"
 #include "content/AvatarStorage.h"
+#include "content/WordShopContainer.h"
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -25,7 +26,9 @@
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
+#include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
+#include "lobby/RoomSettingsView.h"
 #include "online/TcbMsg.h"
 #include "online/WordFilter.h"
 #include "room/NetworkManager.h"
@@ -114,6 +117,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
+  // The player's word dictionaries and the shared-dictionary caches; they survive scene loads.
+  WordShopContainer::Build(services);
   if (options.audio) SoundController::Build(services, *options.audio);
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
@@ -127,7 +132,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   AppearancePreview::Build(appearance.gameObject().GetChild(0));
 
   // Stage views and the chat.
-  StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
+  ReadyListView& readyList = ReadyListView::Build(canvas, input);
+  readyList.storePageURL = options.storePageURL;
   PaintView& paintView = PaintView::Build(canvas, input);
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
@@ -135,8 +141,10 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
   // The chat; a tap on a sender's name opens the chat report window, laid out with the windows below.
   GameObject& chatHolder = UiFactory::CreateStretched(canvas, "Chat");
-  // The room-settings panel sits over the room list.
-  CanvasGroup& roomSettings = MenuPanel(canvas, "RoomSettings", "房间设置", false);
+
+  // The room-settings panel sits over the room list and the waiting room.
+  RoomSettingsView& settingsView = RoomSettingsView::Build(canvas);
+  CanvasGroup& roomSettings = *settingsView.gameObject().GetComponent<CanvasGroup>();
 
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
@@ -173,6 +181,15 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.chatView = &chat;
   manager.reportWindowView = &reportWindow;
   manager.readyList = &readyList;
+  readyList.Attach(dialog, circle, mask, &manager);
+  settingsView.transitionManager = &manager;
+  settingsView.mask = &mask;
+  roomListView.roomSettingsView = &settingsView;
+  readyList.settingsForm = [&settingsView](bool isPublic, int capacity, const DrawGameRoomCustomProperties& settings,
+                                           RoomSettingsView::Callback done) {
+    settingsView.SyncSettings(true, true, isPublic, capacity, settings, std::move(done));
+  };
+  readyList.closeSettingsForm = [&settingsView] { settingsView.OnBackgroundClicked(); };
   manager.paintView = &paintView;
   manager.rewindView = &rewindView;
   manager.rewindRateView = &rewindRateView;
@@ -202,7 +219,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
   AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
             theme::kSecondary);
 

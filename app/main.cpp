@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
 
   if (!options.headless) return engine.Run();
 
-  // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every frame or
-  // every second one, so the later of the last two frames that drew is kept.
+  // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every Nth frame,
+  // so the last frame that drew is kept.
   const int frames = *line->headlessFrames;
   Image lastFrame;
   int counted = 0;
   Connection capture = engine.AddPhaseHook(FramePhase::Render, [&] {
-    if (counted + 2 > frames) lastFrame = platform->CaptureFrame();
+    if (counted + engine.renderFrameInterval() + 1 > frames) lastFrame = platform->CaptureFrame();
   });
   // The start-up waits for real peers (the backend, the instant-messaging server): while it runs, frames follow
   // the wall clock and are not counted, so its bounded waits are real seconds and the counted frames show where

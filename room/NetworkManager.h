@@ -29,6 +29,7 @@
 #include "room/ServerMessageEvent.h"
 #include "room/UserProperties.h"
 #include "room/UserSharedBooleanMask.h"
+#include "content/AvatarData.h"
 #include "content/AvatarRepresent.h"
 #include "lobby/FriendListContainer.h"
 #include "lobby/FriendRequestData.h"
@@ -136,6 +137,14 @@ public:
   static inline Signal<const PlayerProfileEvent&> onPlayerProfileChanged;
   static inline Signal<const PlayerMessageEvent&, const PlayerMessageJson&> onMessageFromOtherPlayer;
   static inline Signal<const ServerMessageEvent&> onMessageFromServer;
+  // A line for the chat's system messages (the chat-ban notice); the game controller shows it.
+  static inline Signal<const std::string&> onSystemMessage;
+  // The player leaves the room on purpose (raised before the request goes): the dismissal that may follow is not
+  // announced as news.
+  static inline Signal<> onLeavingRoom;
+  // The stage of a room's game as the game controller keeps it, for the presence card; set by the controller
+  // while it lives (unset: the card says 0).
+  static inline std::function<std::int32_t(const std::string& roomId)> currentStageOf;
 
   static void TriggerOnJoinRoomV3(const JoinRoomEvent& e) { onJoinRoom.Raise(e); }
   static void TriggerOnLeaveRoomV3(const LeaveRoomEvent& e) { onLeaveRoom.Raise(e); }
@@ -171,6 +180,37 @@ public:
   // The avatar the player wears for `previewSex` (the record's sex when none): the empty avatar of that sex when the
   // record has no equipment for it.
   static AvatarRepresent GetCurrentRepresent(std::optional<AvatarSex> previewSex = std::nullopt);
+  // The same avatar with one item tried on (the record is not changed): only when the sexes match; for the other
+  // sex, that sex's plain avatar.
+  static AvatarRepresent GetCurrentRepresent(const AvatarData& toPreviewPart, std::optional<AvatarSex> previewSex);
+  // The player record's name (empty until the record is read), adverts watched and sex.
+  static std::string GetUserCharacterName();
+  static std::int32_t GetAdsWatchedCount();
+  static AvatarSex GetCurrentSex();
+  static bool IsItemUnlocked(std::int32_t itemID);
+  static bool IsItemUnlocked(const AvatarData& item) { return IsItemUnlocked(item.id); }
+  // The catalogue knows the item and the record wears it at its body part.
+  static bool IsItemWearing(std::int32_t itemID);
+  static bool IsItemWearing(const AvatarData& item);
+  static std::int32_t GetCurrentGold();
+  static std::uint8_t GetCurrentCredit(); // clamped to 0..100
+  static const std::string& GetCity();
+  static std::uint64_t GetCurrentLikes(); // positive minus negative feedback, 0 when the negatives are more
+  static std::uint32_t GetCurrentGoldenCount();
+  static std::uint32_t GetCurrentSilverCount();
+  static std::uint32_t GetCurrentBrownCount();
+
+  // Profile changes: each applies to the player record at once and queues its operation (TcbMsg); none waits for
+  // the server. A sex change only when the sex differs; an equipment change switches to the item's sex first and
+  // queues nothing when the item is worn already; an id the catalogue does not hold does nothing.
+  static void ChangeSex(AvatarSex sex);
+  static void ChangeEquipment(std::int32_t dataID);
+  static void ChangeEquipment(const AvatarData& data);
+  // Buys an item not owned yet for its price times the server's gold factor (logged and nothing else without
+  // enough gold) and wears it when it is for the current sex.
+  static void BuyAndWearEquipment(const AvatarData& data);
+  // Queues the name change and ends one frame after the server's answer has been handled.
+  static Routine ChangeUserName(std::string userName);
   // The local player's profile as it travels into rooms.
   static UserProperties GetCurrentUserPropertyForGaming();
 

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "game/GameStateController.h"
 #include "lobby/FriendListContainer.h"
 #include "lobby/FriendRequestData.h"
 #include "online/IMUtil.h"
@@ -88,15 +87,13 @@ std::int32_t EntryCode(const std::string& data, bool list) {
 
 // The card fields every form shares: avatar, credit, likes and cups from the player record.
 FriendRequestData CardFromRecord() {
-  const PlayerData& record = TcbData::myPlayerData;
-  const UserProperties properties = NetworkManager::GetCurrentUserPropertyForGaming();
   FriendRequestData card;
-  card.representBase64 = properties.appearanceBase64;
-  card.credit = properties.credit;
-  card.likes = properties.likes;
-  card.golden = record.Achievement.Fst;
-  card.silver = record.Achievement.Snd;
-  card.brown = record.Achievement.Trd;
+  card.representBase64 = NetworkManager::GetCurrentRepresent().ToBase64Str();
+  card.credit = NetworkManager::GetCurrentCredit();
+  card.likes = NetworkManager::GetCurrentLikes();
+  card.golden = NetworkManager::GetCurrentGoldenCount();
+  card.silver = NetworkManager::GetCurrentSilverCount();
+  card.brown = NetworkManager::GetCurrentBrownCount();
   return card;
 }
 
@@ -387,8 +384,7 @@ FriendRequestData NetworkManager::BuildPresenceCard() {
   std::shared_ptr<RoomRecord> room;
   if (TryGetCurrentRoom(room)) {
     card.roomID = room->id;
-    if (GameStateController::instance)
-      card.gamingState = static_cast<std::uint8_t>(GameStateController::instance->GetCurrentState(room->id).Stage);
+    if (currentStageOf) card.gamingState = static_cast<std::uint8_t>(currentStageOf(room->id));
   }
   const im::IImClient* client = IMUtil::Client();
   card.lastSyncTime = client ? client->GetServerTime() : 0;

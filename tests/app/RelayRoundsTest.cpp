@@ -208,8 +208,8 @@ protected:
 };
 
 TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
-  StartPlayers();
-  WaitForPlayers();
+  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
   for (const std::string& id : ids) {
     EXPECT_TRUE(reports[id].done) << id;
     EXPECT_EQ(Runs(reports[id].stages), kWholeGame) << id;
@@ -258,8 +258,8 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
 
 TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPicture) {
   // p4 picks its word and leaves when the drawing stage begins: its connection drops with its process.
-  StartPlayers({{"p4", 3}});
-  WaitForPlayers({"p4"});
+  ASSERT_NO_FATAL_FAILURE(StartPlayers({{"p4", 3}}));
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers({"p4"}));
   EXPECT_TRUE(players[3]->Output().find("dropped") != std::string::npos) << players[3]->Output();
   for (const char* id : {"p1", "p2", "p3"}) {
     EXPECT_TRUE(reports[id].done) << id;

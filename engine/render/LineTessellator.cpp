@@ -20,6 +20,14 @@ Rgba8 Lerp(Rgba8 a, Rgba8 b, float t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 d = b - a;
+  const float lengthSquared = d.x * d.x + d.y * d.y;
+  if (lengthSquared <= 0) return (p - a).Length();
+  const float t = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / lengthSquared, 0.0f, 1.0f);
+  return (p - (a + d * t)).Length();
+}
+
 } // namespace
 
 int LineTessellator::ArcSteps(float radius, float angle) const {
@@ -126,10 +134,23 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
   mesh.indices.reserve(mesh.indices.size() + n * (feather_ > 0 ? 36 : 18));
   solid_.clear();
 
-  // The distinct points: closer ones are one point.
+  // The distinct points: closer ones are one point. On a line of one width and colour, a point within 0.4 of the
+  // tolerance of the chord between its neighbours is left out (never two in a row, so each left-out point
+  // is that close to the segment drawn in its place): nearly straight runs draw with fewer segments.
   kept_.clear();
+  const bool mergeStraight = uniformWidth && uniformColor;
+  const float straight = tolerance_ * 0.4f;
+  bool merged = false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (kept_.empty() || (points[i] - points[kept_.back()]).Length() > kCoincident) kept_.push_back(i);
+    if (!kept_.empty() && (points[i] - points[kept_.back()]).Length() <= kCoincident) continue;
+    if (mergeStraight && !merged && kept_.size() >= 2 &&
+        DistanceToSegment(points[kept_.back()], points[kept_[kept_.size() - 2]], points[i]) <= straight) {
+      kept_.back() = i;
+      merged = true;
+      continue;
+    }
+    kept_.push_back(i);
+    merged = false;
   }
   const std::size_t m = kept_.size();
   if (m < 2) {

@@ -29,6 +29,7 @@
 #include "room/ServerMessageEvent.h"
 #include "room/UserProperties.h"
 #include "room/UserSharedBooleanMask.h"
+#include "content/AvatarData.h"
 #include "content/AvatarRepresent.h"
 #include "lobby/FriendListContainer.h"
 #include "lobby/FriendRequestData.h"
@@ -170,8 +171,30 @@ public:
   // The avatar the player wears for `previewSex` (the record's sex when none): the empty avatar of that sex when the
   // record has no equipment for it.
   static AvatarRepresent GetCurrentRepresent(std::optional<AvatarSex> previewSex = std::nullopt);
+  // The avatar of `previewSex` with `toPreviewPart` tried on (the record is not changed): with the item put in its
+  // part when the sexes agree and the record has equipment for it, else as GetCurrentRepresent(previewSex).
+  static AvatarRepresent GetCurrentRepresent(const AvatarData& toPreviewPart, std::optional<AvatarSex> previewSex);
   // The local player's profile as it travels into rooms.
   static UserProperties GetCurrentUserPropertyForGaming();
+  static std::int32_t GetAdsWatchedCount();
+  static AvatarSex GetCurrentSex();
+  static bool IsItemUnlocked(std::int32_t itemID);
+  // The catalogue knows the item and the record's equipment of the item's sex holds it at its part.
+  static bool IsItemWearing(const AvatarData& item);
+  // The gold an item costs: its price times the server's gold factor.
+  static std::int64_t ItemCost(const AvatarData& item);
+
+  // Profile changes: each changes the record at once and queues its operation; none waits for the server.
+  static void ChangeSex(AvatarSex sex);
+  // Unknown ids do nothing. The item's sex becomes the record's first; an item already worn queues nothing more.
+  static void ChangeEquipment(std::int32_t dataID);
+  static void ChangeEquipment(const AvatarData& data);
+  // Nothing for an owned item; refused with a log line when gold is short; else pays, owns it and, for the
+  // record's sex, wears it.
+  static void BuyAndWearEquipment(const AvatarData& data);
+  // Queues the name change and ends one frame after its answer was handled (the stream stores an accepted name and
+  // shows a refusal).
+  static Routine ChangeUserName(std::string userName);
 
   // --- Friends (over the instant-messaging client) ----------------------------------------------------------------
   static void GetFriendList(std::vector<std::string>& resultBuffer, FriendListContainer::FriendListType type);

@@ -63,9 +63,9 @@ Routine GameTour::Run() {
   }
 
   log::Info("tour: busy circle");
-  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(*this);
   co_await WaitForSeconds(kCircleSeconds);
-  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(this);
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
 
   log::Info("tour: toasts");
   SimpleAlertView::Show(static_cast<float>(kToastSeconds - 0.5), "已重新连接到房间服务器", false, false);

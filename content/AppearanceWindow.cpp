@@ -22,8 +22,8 @@
 #include "game/UIViewTransitionManager.h"
 #include "online/AdMgr.h"
 #include "online/TcbData.h"
-#include "online/TcbMsg.h"
 #include "online/WordFilter.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/NetworkManager.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -279,7 +279,7 @@ void AppearanceWindow::Update() {
   const double now = Engine::Current().Time().timeSinceLevelLoad;
   if (now - lastRefreshTime < autoRefreshTime) return;
   lastRefreshTime = now;
-  TcbMsg::SendSyncFeedBack({});
+  FeedbackValueTrackingManager::RequireSync();
 }
 
 void AppearanceWindow::LateUpdate() {

@@ -3,6 +3,7 @@
 #include "content/AvatarArt.h"
 #include "content/AvatarLayers.h"
 #include "engine/core/Log.h"
+#include "shell/AssetFolder.h"
 #include "platform/json/Json.h"
 
 #include <nlohmann/json.hpp>
@@ -192,10 +193,6 @@ AvatarCatalogueRead LoadAvatarCatalogueFile(const std::string& path) {
   return ReadAvatarCatalogue(text);
 }
 
-std::string AvatarCatalogueAssetPath() {
-  if (const char* dir = std::getenv("QUIBBO_ASSETS_DIR"); dir && *dir)
-    return (std::filesystem::path(dir) / "avatar_catalogue.json").string();
-  return (std::filesystem::path("assets") / "avatar_catalogue.json").string();
-}
+std::string AvatarCatalogueAssetPath() { return (AssetFolder() / "avatar_catalogue.json").string(); }
 
 } // namespace qb

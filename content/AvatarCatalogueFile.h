@@ -23,8 +23,7 @@ struct AvatarCatalogueRead {
 AvatarCatalogueRead ReadAvatarCatalogue(std::string_view text);
 // Reads the file at `path`; an unreadable file gives no collections and one problem.
 AvatarCatalogueRead LoadAvatarCatalogueFile(const std::string& path);
-// The catalogue that ships with the game: avatar_catalogue.json in $QUIBBO_ASSETS_DIR when set, else
-// assets/avatar_catalogue.json under the working directory.
+// The catalogue that ships with the game: avatar_catalogue.json in the asset folder (AssetFolder).
 std::string AvatarCatalogueAssetPath();
 
 } // namespace qb

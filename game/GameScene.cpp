@@ -26,7 +26,9 @@
 #include "online/AdMgr.h"
 #include "online/StandInAdSdk.h"
 #include "online/TcbMsg.h"
+#include "online/WordFilter.h"
 #include "room/NetworkManager.h"
+#include "room/FeedbackValueTrackingManager.h"
 #include "room/NetClient.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
@@ -99,6 +101,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
@@ -159,6 +162,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  SearchRoomView::filterText = WordFilter::Filt;
+  SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
   manager.appearanceMenu = &appearance;
   manager.friendListMenu = &friendList;

@@ -359,7 +359,8 @@ Routine GameStateController::VersionDialog(std::int32_t version) {
 }
 
 Routine GameStateController::EnterRoom(std::string roomId, bool& isInRoom) {
-  if (circle) circle->RequireCircle();
+  // Ended by the DisableCircle below, or by the token if the routine stops first.
+  OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();
   ClearRewindPaintCache();
   // A record kept from an earlier stay would make the server's answer "not newer" and the wait below endless.
   currentJson.erase(roomId);
@@ -406,7 +407,7 @@ Routine GameStateController::MainLoopPass(bool& isInRoom) {
   if (requireCheckRoom) {
     requireCheckRoom = false;
     if (nowIsInRoom) {
-      if (circle) circle->RequireCircle();
+      OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();
       auto stillThere = std::make_shared<bool>(false);
       Routine ask = NetworkManager::GetMyPreviousRoom(
           [stillThere](std::shared_ptr<RoomRecord> previous, std::string, std::int32_t) {
@@ -418,7 +419,7 @@ Routine GameStateController::MainLoopPass(bool& isInRoom) {
         co_await std::move(leave);
         SimpleAlertView::Show(2.0f, "您被移出了房间", false);
       }
-      if (circle) circle->ReleaseCircle();
+      busy.Release();
     }
   }
 
@@ -443,11 +444,11 @@ Routine GameStateController::MainLoopPass(bool& isInRoom) {
       Routine enter = EnterRoom(room->id, isInRoom);
       co_await std::move(enter);
     } else {
-      if (circle) circle->RequireCircle();
+      OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();
       if (transitionManager) co_await transitionManager->TransitionOutGame();
       SoundController::SwitchMusic(SoundController::MusicType::Lobby);
       ClearRewindPaintCache();
-      if (circle) circle->ReleaseCircle();
+      busy.Release();
     }
   }
 

@@ -176,7 +176,7 @@ void UIViewTransitionManager::TransitionFromStartMenuToFriendListMenu() {
   if (friendListDataReady && !friendListDataReady()) {
     if (friendListNotReadyMark) return; // already waiting
     SetInput(false);
-    if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle();
+    if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(*this);
     friendListNotReadyMark = true;
     friendListWaitStart_ = Engine::Current().RealtimeSinceStartup();
     return;
@@ -247,7 +247,7 @@ void UIViewTransitionManager::Update() {
       !ready && Engine::Current().RealtimeSinceStartup() - friendListWaitStart_ >= kFriendListWaitLimit;
   if (!ready && !gaveUp) return;
   friendListNotReadyMark = false;
-  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle();
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
   if (ready) {
     TransitionFromStartMenuToFriendListMenu();
   } else {
@@ -259,7 +259,7 @@ void UIViewTransitionManager::Update() {
 void UIViewTransitionManager::OnDisable() {
   if (!friendListNotReadyMark) return;
   friendListNotReadyMark = false;
-  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle();
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
 }
 
 } // namespace qb

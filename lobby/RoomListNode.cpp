@@ -10,6 +10,7 @@
 #include "lobby/PanelButton.h"
 #include "lobby/RoomListView.h"
 #include "room/DrawGameRoomCustomProperties.h"
+#include "room/UserInfo.h"
 #include "shell/SimpleAlertView.h"
 
 #include <fmt/format.h>
@@ -38,10 +39,8 @@ RoomListNode& RoomListNode::Build(GameObject& parent, std::string name, Vector2 
   node.clicks_.push_back(self.onClick.Connect([&node] { node.OnSelfButtonClicked(); }));
 
   // The owner's avatar on the left.
-  ui::Image& slot = UiFactory::CreatePanel(object, "Avatar", theme::kSurface, 65, {0, 0.5f}, {95, 0}, {130, 130});
-  node.avatarSlot = &slot.gameObject();
-  GameObject& ownerHolder = UiFactory::CreateStretched(slot.gameObject(), "Owner", 8);
-  node.ownerText = &UiFactory::CreateLabel(ownerHolder, "Text", "房主", theme::kFontSmall, theme::kInkMuted);
+  ui::Image& slot = UiFactory::CreatePanel(object, "AvatarBack", theme::kSurface, 65, {0, 0.5f}, {95, 0}, {130, 130});
+  node.ownerAvatar = &AvatarUI::Create(slot.gameObject(), "Avatar", {0.5f, 0.5f}, {0, 0}, {74, 124});
 
   GameObject& number = UiFactory::CreateObject(object, "RoomName", {0, 0.5f}, {450, 32}, {520, 64});
   node.roomNameText = &UiFactory::CreateLabel(number, "Text", "", theme::kFontHeading, theme::kInk, HorizontalAlignment::Left);
@@ -84,6 +83,7 @@ void RoomListNode::SyncRoomInfoV3(const RoomCellInfo& roomInfo, std::function<vo
   if (ui::Label* t = roomTimerText.Get()) t->SetText(open ? fmt::format("{}", settings.paintTime) : "房间关闭中");
   if (GameObject* c = disableCover.Get()) c->SetActive(!open);
   if (ui::Image* image = thisImage.Get()) image->color = open && roomInfo.inBattle == 1 ? gamingBackground : background;
+  if (AvatarUI* avatar = ownerAvatar.Get()) avatar->Setup(AvatarRepresent(UserInfo::GetPlayerNameAndIconSeed(roomInfo.owner).second));
   host = roomInfo.host;
   port = roomInfo.port;
   CB = std::move(cb);

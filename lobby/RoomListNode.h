@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/render/Color.h"
+#include "content/AvatarUI.h"
 #include "room/RoomCellInfo.h"
 
 #include <functional>
@@ -38,9 +39,8 @@ public:
   int port = 0;
   std::function<void(const std::string&)> CB;
   std::string wordsCache;
-  // Where the owner's avatar goes, with its caption.
-  Handle<GameObject> avatarSlot;
-  Handle<ui::Label> ownerText;
+  // The owner's avatar, as far as this client knows the owner (else the placeholder avatar).
+  Handle<AvatarUI> ownerAvatar;
 
   // A cell in `parent` at `position` (anchored at the top centre), its buttons wired to the cell's handlers.
   static RoomListNode& Build(GameObject& parent, std::string name, Vector2 position, RoomListView& view);

@@ -59,14 +59,14 @@ double RoomListView::Now() const { return Engine::Current().Time().timeSinceLeve
 void RoomListView::RequireBlock() {
   ++blocks_;
   isRequiringConnectionBlock = true;
-  if (ConnectionCircle* circle = connectionCircle.Get()) circle->RequireCircle(this);
+  if (ConnectionCircle* circle = connectionCircle.Get()) circle->RequireCircle(*this);
 }
 
 void RoomListView::ReleaseBlock() {
   if (blocks_ == 0) return;
   --blocks_;
   isRequiringConnectionBlock = blocks_ > 0;
-  if (ConnectionCircle* circle = connectionCircle.Get()) circle->ReleaseCircle(this);
+  if (ConnectionCircle* circle = connectionCircle.Get()) circle->ReleaseCircle(*this);
 }
 
 // --- Activation -------------------------------------------------------------------------------------------------------
@@ -310,7 +310,7 @@ Routine RoomListView::TryCreateRoomProcess() {
   const DrawGameRoomCustomProperties settings = DrawGameRoomCustomProperties::GetDefault();
   UserInfo::SetZELTInfo();
   ConnectionCircle* circle = connectionCircle.Get();
-  if (circle) circle->RequireCircle();
+  OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();
   const UserProperties profile = NetworkManager::GetCurrentUserPropertyForGaming();
   // CreateRoom releases the circle itself before it shows a failure; on success this routine releases it.
   auto created = std::make_shared<bool>(false);
@@ -318,9 +318,9 @@ Routine RoomListView::TryCreateRoomProcess() {
       UserInfo::userCustomName, &profile, UserSharedBooleanMask(0), TicksName(),
       isPublic ? Constants::PublicGameMode : Constants::PrivateGameMode,
       static_cast<std::uint32_t>(std::clamp(capacity, 4, 12)), !isPublic, settings, errorDialog.Get(),
-      [created] { *created = true; }, circle);
+      [created] { *created = true; }, &busy);
   co_await std::move(create);
-  if (*created && connectionCircle.Get()) connectionCircle.Get()->ReleaseCircle();
+  if (*created) busy.Release();
 }
 
 Routine RoomListView::TryRandomJoinGameProcess() {

@@ -131,9 +131,6 @@ std::string TcbUtil::ComputeContentMd5(std::string_view bytes) { return crypto::
 void TcbUtil::FillPlayerData(const CloudReply& reply) {
   PlayerData& p = TcbData::myPlayerData;
   p.Name = RequireText(reply, "Name");
-  // There is no development editor in this build, so an empty name always asks the server to take the local one.
-  if (p.Name.empty() && !UserInfo::userCustomName.empty() && initNameQueue)
-    initNameQueue(UserInfo::userCustomName);
   p.ReadAds = RequireDecimal<std::int32_t>(reply, "ReadAds");
   p.Credit = RequireDecimal<std::int32_t>(reply, "Credit");
   p.Gold = RequireDecimal<std::int32_t>(reply, "Gold");
@@ -208,6 +205,10 @@ Task<bool> TcbUtil::LoginWithTicket(std::string ticket, std::string token) {
     co_return false;
   }
   FillPlayerData(reply);
+  // There is no development editor in this build, so an empty name always asks the server to take the local one:
+  // once, for the attempt that succeeded (a failed attempt is retried and must not have queued it).
+  if (TcbData::myPlayerData.Name.empty() && !UserInfo::userCustomName.empty() && initNameQueue)
+    initNameQueue(UserInfo::userCustomName);
   log::Info("初始化账号数据成功");
   TcbData::BeginTimeStamp = static_cast<std::uint64_t>(GetTimeStamp(std::chrono::system_clock::now())) * 1000;
   co_return true;

@@ -6,6 +6,7 @@
 #include "game/GameStateController.h"
 #include "online/TcbData.h"
 #include "platform/json/JsonRecord.h"
+#include "platform/json/JsonTextReader.h"
 #include "room/C2SMessages.h"
 #include "room/NetClient.h"
 #include "room/NetUtil.h"
@@ -188,9 +189,30 @@ void OnOtherPlayerSyncTimer(NetClient&, std::string_view text) {
       {room->RoomInfo->id, timer.SendPlayerId, json::ToText(message)});
 }
 
+// The record's top-level "Stage" as text, "?" when the record has none readable: the log names the stage, never
+// the record (its words and drawings are the players').
+std::string StageOf(std::string_view record) {
+  json::JsonTextReader reader(record, json::ParseLimits{});
+  bool more = false;
+  if (!reader.Start() || reader.Peek() != json::JsonTextReader::Token::Object || !reader.BeginObject(more)) return "?";
+  std::string scratch;
+  while (more) {
+    std::string_view key;
+    if (!reader.ReadKey(key, scratch)) return "?";
+    if (key == "Stage" && reader.Peek() == json::JsonTextReader::Token::Number) {
+      std::string_view number;
+      bool integral = false;
+      return reader.ReadNumber(number, integral) ? std::string(number) : "?";
+    }
+    if (!reader.SkipValue() || !reader.NextMember(more)) return "?";
+  }
+  return "?";
+}
+
 void OnGameMsg(NetClient&, std::string_view text) {
-  NetUtil::Log(fmt::format("GameMsgHandler:{}", text));
   auto room = CurrentRoom();
+  NetUtil::Log(fmt::format("GameMsgHandler: room {}, stage {}, {} bytes", room ? room->RoomInfo->id : "(none)",
+                           StageOf(text), text.size()));
   if (!room) return;
   NetworkManager::TriggerOnReceiveDataFromServerV3({room->RoomInfo->id, std::string(text)});
 }

@@ -36,7 +36,10 @@ void NetClient::OnEnable() {
   Engine& engine = Engine::Current();
   hooks_.push_back(engine.AddPhaseHook(FramePhase::NetworkReceive, [this] { Step(); }));
   hooks_.push_back(engine.AddPhaseHook(FramePhase::Routines, [this] { StepReconnect(); }));
-  hooks_.push_back(engine.AddPhaseHook(FramePhase::NetworkSend, [this] { socketClient->DoSend(); }));
+  // Nothing leaves a connection ahead of its approval, which its connect event queues first.
+  hooks_.push_back(engine.AddPhaseHook(FramePhase::NetworkSend, [this] {
+    if (connectHandled_) socketClient->DoSend();
+  }));
   hooks_.push_back(engine.onApplicationPause.Connect([this](bool paused) { OnApplicationFocus(!paused); }));
 }
 
@@ -48,24 +51,25 @@ void NetClient::OnDisable() {
 }
 
 std::optional<std::string> NetClient::Connect2RoomServer(std::string ip, std::int32_t port, bool) {
+  // A refused address leaves a live connection alone; without one, the refusal is reported as a failed connect so
+  // that whoever waits for the outcome sees it.
+  auto refuse = [this](std::string error) -> std::optional<std::string> {
+    NetUtil::LogError(error);
+    if (!socketClient->HasSocket()) socketClient->OnDisconnected(NetEvent::OnConnectFailed);
+    return error;
+  };
   if (ip.empty()) {
-    if (!LocalServerConfig::Instance) {
-      // An empty address from a cloud reply or a rejoin record must not connect anywhere by accident.
-      NetUtil::LogError("Connect2RoomServer: no address and no development room server configured");
-      socketClient->OnDisconnected(NetEvent::OnConnectFailed);
-      return std::nullopt;
-    }
+    // An empty address from a cloud reply or a rejoin record must not connect anywhere by accident.
+    if (!LocalServerConfig::Instance)
+      return refuse("Connect2RoomServer: no address and no development room server configured");
     ip = LocalServerConfig::Instance->Ip;
   }
   if (port == 0) port = LocalServerPort;
-  if (port < 0 || port > 65535) {
-    NetUtil::LogError(fmt::format("Connect2RoomServer: port {} is out of range", port));
-    socketClient->OnDisconnected(NetEvent::OnConnectFailed);
-    return std::nullopt;
-  }
+  if (port < 0 || port > 65535) return refuse(fmt::format("Connect2RoomServer: port {} is out of range", port));
   cacheIp = ip;
   cachePort = port;
   auto error = socketClient->Connect(ip, static_cast<std::uint16_t>(port));
+  if (!error) connectHandled_ = false; // a new connection: no heartbeat until its connect event is handled
   if (error) NetUtil::LogError(*error);
   return error;
 }
@@ -133,7 +137,9 @@ void NetClient::Step() {
     return;
   }
   while (auto message = socketClient->Receive()) Dispatch(*message);
-  if (!socketClient->IsConnected()) return;
+  // A connection can come up after its event was looked for: its heartbeat waits for the event, or the clocks of
+  // the previous connection would drop it, or a heartbeat would leave ahead of its approval.
+  if (!connectHandled_ || !socketClient->IsConnected()) return;
   const double now = Now();
   if (now - LastRecvHBDate > HeartbeatTimeout) {
     socketClient->OnDisconnected(NetEvent::OnDisconnect);
@@ -207,6 +213,7 @@ void NetClient::OnConnected() {
   tryReconnectTimes = 0;
   ApplyCache();
   LastRecvHBDate = LastSendHBDate = Now();
+  connectHandled_ = true;
 }
 
 void NetClient::OnConnectionLost() {

@@ -47,8 +47,9 @@ public:
   // Raised when connecting finally failed.
   Signal<> OnConnectFailedEv;
 
-  // An empty ip means the development room server (LocalServerConfig), a port of 0 means 8999. Returns the
-  // transport's error when a connection is up already. `reconnect` has no effect.
+  // An empty ip means the development room server (LocalServerConfig), a port of 0 means 8999. Returns an error
+  // when the address is refused (no development server for an empty ip, a port out of range; a live connection
+  // stays) or the transport's error when a connection is up already. `reconnect` has no effect.
   std::optional<std::string> Connect2RoomServer(std::string ip, std::int32_t port, bool reconnect = false);
   void Reconnect();
   void Send(MsgId msgId, const std::vector<std::uint8_t>& bytes);
@@ -101,6 +102,9 @@ private:
   std::vector<std::uint8_t> Build(MsgId msgId, const std::vector<std::uint8_t>& bytes) const;
 
   std::unique_ptr<SocketClient> ownedSocket_;
+  // This connection's connect event has been handled (its approval queued, its heartbeat clocks started): only
+  // then do the heartbeat and the writes run. Cleared whenever a connection is started.
+  bool connectHandled_ = false;
   std::optional<ReconnectRoutine> checkReconnect;
   std::vector<Connection> hooks_;
 };

@@ -12,7 +12,7 @@
 #include "platform/json/JsonRecord.h"
 #include "room/C2SMessages.h"
 #include "room/NetClient.h"
-#include "shell/ConnectionCircle.h"
+#include "shell/OverlayToken.h"
 #include "shell/DrawGameSettings.h"
 #include "shell/IErrorHandler.h"
 #include "shell/UtilExtensions.h"
@@ -125,7 +125,7 @@ Routine NetworkManager::Initialize(std::string, std::string, std::string, std::s
 
 Routine NetworkManager::CreateRoom(std::string, const UserProperties*, UserSharedBooleanMask, std::string, std::string,
                                    std::uint32_t maxPlayer, bool isPrivate, DrawGameRoomCustomProperties properties,
-                                   IErrorHandler* errorHandler, std::function<void()> onSucceed, ConnectionCircle* cc) {
+                                   IErrorHandler* errorHandler, std::function<void()> onSucceed, OverlayToken* busy) {
   if (UseLocalServer()) {
     LeaveRoomV3();
     if (NetClient::Instance) NetClient::Instance->StopReconnect();
@@ -159,9 +159,9 @@ Routine NetworkManager::CreateRoom(std::string, const UserProperties*, UserShare
     log::Error("创建房间失败1 ~");
     message = "创建房间失败，请重试";
   }
-  // The busy circle is released on every failure, also without a handler to show it: a kept circle would hold
-  // the player's input.
-  if (cc) cc->ReleaseCircle();
+  // The caller's busy-circle request is released on every failure, also without a handler to show it: a kept
+  // circle would hold the player's input.
+  if (busy) busy->Release();
   co_await ReportFailure(errorHandler, std::move(message), "CreateRoom");
 }
 

@@ -46,7 +46,7 @@
 namespace qb {
 
 class IErrorHandler;
-class ConnectionCircle;
+class OverlayToken;
 
 // The slot an instant-messaging call's completion fills; polled once per frame by the routine that made the call.
 struct AwaitIMResponse {
@@ -89,10 +89,11 @@ public:
   static NetworkManager* GetInstance() { return instance; }
 
   // --- Rooms ------------------------------------------------------------------------------------------------
+  // `busy` is the caller's busy-circle request, or none: released on a failure, left with the caller on success.
   static Routine CreateRoom(std::string playerDisplayName, const UserProperties* playerIconPath,
                             UserSharedBooleanMask playerData, std::string roomName, std::string gameMode,
                             std::uint32_t maxPlayer, bool isPrivate, DrawGameRoomCustomProperties properties,
-                            IErrorHandler* errorHandler, std::function<void()> onSucceed, ConnectionCircle* cc);
+                            IErrorHandler* errorHandler, std::function<void()> onSucceed, OverlayToken* busy);
   static Routine JoinRoom(std::string playerDisplayName, const UserProperties* playerProperties,
                           UserSharedBooleanMask playerData, std::string roomID, IErrorHandler* errorHandler,
                           std::function<void()> onSucceed, std::string host = "", std::int32_t port = 0);
@@ -171,30 +172,41 @@ public:
   // The avatar the player wears for `previewSex` (the record's sex when none): the empty avatar of that sex when the
   // record has no equipment for it.
   static AvatarRepresent GetCurrentRepresent(std::optional<AvatarSex> previewSex = std::nullopt);
-  // The avatar of `previewSex` with `toPreviewPart` tried on (the record is not changed): with the item put in its
-  // part when the sexes agree and the record has equipment for it, else as GetCurrentRepresent(previewSex).
+  // The same avatar with one item tried on (the record is not changed): only when the sexes match; for the other
+  // sex, that sex's plain avatar.
   static AvatarRepresent GetCurrentRepresent(const AvatarData& toPreviewPart, std::optional<AvatarSex> previewSex);
-  // The local player's profile as it travels into rooms.
-  static UserProperties GetCurrentUserPropertyForGaming();
+  // The player record's name (empty until the record is read), adverts watched and sex.
+  static std::string GetUserCharacterName();
   static std::int32_t GetAdsWatchedCount();
   static AvatarSex GetCurrentSex();
   static bool IsItemUnlocked(std::int32_t itemID);
-  // The catalogue knows the item and the record's equipment of the item's sex holds it at its part.
+  static bool IsItemUnlocked(const AvatarData& item) { return IsItemUnlocked(item.id); }
+  // The catalogue knows the item and the record wears it at its body part.
+  static bool IsItemWearing(std::int32_t itemID);
   static bool IsItemWearing(const AvatarData& item);
-  // The gold an item costs: its price times the server's gold factor.
-  static std::int64_t ItemCost(const AvatarData& item);
+  static std::int32_t GetCurrentGold();
+  static std::uint8_t GetCurrentCredit(); // clamped to 0..100
+  static const std::string& GetCity();
+  static std::uint64_t GetCurrentLikes(); // positive minus negative feedback, 0 when the negatives are more
+  static std::uint32_t GetCurrentGoldenCount();
+  static std::uint32_t GetCurrentSilverCount();
+  static std::uint32_t GetCurrentBrownCount();
 
-  // Profile changes: each changes the record at once and queues its operation; none waits for the server.
+  // Profile changes: each applies to the player record at once and queues its operation (TcbMsg); none waits for
+  // the server. A sex change only when the sex differs; an equipment change switches to the item's sex first and
+  // queues nothing when the item is worn already; an id the catalogue does not hold does nothing.
   static void ChangeSex(AvatarSex sex);
-  // Unknown ids do nothing. The item's sex becomes the record's first; an item already worn queues nothing more.
   static void ChangeEquipment(std::int32_t dataID);
   static void ChangeEquipment(const AvatarData& data);
-  // Nothing for an owned item; refused with a log line when gold is short; else pays, owns it and, for the
-  // record's sex, wears it.
+  // Buys an item not owned yet for its price times the server's gold factor (logged and nothing else without
+  // enough gold) and wears it when it is for the current sex.
   static void BuyAndWearEquipment(const AvatarData& data);
-  // Queues the name change and ends one frame after its answer was handled (the stream stores an accepted name and
-  // shows a refusal).
+  // The gold an item costs: its price times the server's gold factor.
+  static std::int64_t ItemCost(const AvatarData& item);
+  // Queues the name change and ends one frame after the server's answer has been handled.
   static Routine ChangeUserName(std::string userName);
+  // The local player's profile as it travels into rooms.
+  static UserProperties GetCurrentUserPropertyForGaming();
 
   // --- Friends (over the instant-messaging client) ----------------------------------------------------------------
   static void GetFriendList(std::vector<std::string>& resultBuffer, FriendListContainer::FriendListType type);

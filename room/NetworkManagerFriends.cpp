@@ -88,15 +88,13 @@ std::int32_t EntryCode(const std::string& data, bool list) {
 
 // The card fields every form shares: avatar, credit, likes and cups from the player record.
 FriendRequestData CardFromRecord() {
-  const PlayerData& record = TcbData::myPlayerData;
-  const UserProperties properties = NetworkManager::GetCurrentUserPropertyForGaming();
   FriendRequestData card;
-  card.representBase64 = properties.appearanceBase64;
-  card.credit = properties.credit;
-  card.likes = properties.likes;
-  card.golden = record.Achievement.Fst;
-  card.silver = record.Achievement.Snd;
-  card.brown = record.Achievement.Trd;
+  card.representBase64 = NetworkManager::GetCurrentRepresent().ToBase64Str();
+  card.credit = NetworkManager::GetCurrentCredit();
+  card.likes = NetworkManager::GetCurrentLikes();
+  card.golden = NetworkManager::GetCurrentGoldenCount();
+  card.silver = NetworkManager::GetCurrentSilverCount();
+  card.brown = NetworkManager::GetCurrentBrownCount();
   return card;
 }
 

@@ -16,7 +16,12 @@
 
 namespace qb {
 
-void ConnectionCircle::RequireCircle(Component* owner) {
+void ConnectionCircle::RequireCircle(Component& owner) {
+  CountRequire();
+  trackingBehaviors.emplace_back(&owner);
+}
+
+void ConnectionCircle::CountRequire() {
   if (counter.Require()) {
     if (ui::Image* indicator = image.Get()) {
       indicator->color = Color::Clear();
@@ -27,16 +32,13 @@ void ConnectionCircle::RequireCircle(Component* owner) {
     gameObject().SetActive(true);
     if (DialogMasks* dim = mask.Get()) dim->RequireMask();
   }
-  if (owner) trackingBehaviors.emplace_back(owner);
 }
 
-void ConnectionCircle::ReleaseCircle(Component* owner) {
-  if (owner) {
-    auto found = std::find(trackingBehaviors.begin(), trackingBehaviors.end(), Handle<Component>(owner));
-    if (found == trackingBehaviors.end()) return;
-    *found = trackingBehaviors.back();
-    trackingBehaviors.pop_back();
-  }
+void ConnectionCircle::ReleaseCircle(Component& owner) {
+  auto found = std::find(trackingBehaviors.begin(), trackingBehaviors.end(), Handle<Component>(&owner));
+  if (found == trackingBehaviors.end()) return;
+  *found = trackingBehaviors.back();
+  trackingBehaviors.pop_back();
   CountRelease();
 }
 
@@ -45,7 +47,7 @@ void ConnectionCircle::DisableCircle() {
 }
 
 OverlayToken ConnectionCircle::AcquireCircle() {
-  RequireCircle();
+  CountRequire();
   Handle<ConnectionCircle> self(this);
   const std::uint64_t epoch = epoch_;
   return OverlayToken([self, epoch] {

@@ -1,6 +1,8 @@
 // The busy indicator of long operations, shown (with the dim mask) while at least one request is outstanding.
-// Components may ask on their own behalf: one that stops being active and enabled without releasing is released
-// at the end of that frame. DisableCircle switches it off at once whatever the count.
+// Every request knows its holder, so a release only ever ends its own request: components ask on their own behalf
+// (one that stops being active and enabled without releasing is released at the end of that frame), other work
+// holds a token. DisableCircle switches it off at once whatever the count; releases of the requests it ended change
+// nothing, and never end a request made after it.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -29,14 +31,14 @@ public:
   // The indicator over the canvas: a touch blocker, a dark disc and a spinner, inactive until required.
   static ConnectionCircle& Build(GameObject& canvas, DialogMasks& mask);
 
-  void RequireCircle(Component* owner = nullptr);
+  void RequireCircle(Component& owner);
   // Drops one entry of `owner` and counts a release. An owner with no entry left has already been released (by the
   // end-of-frame sweep or by DisableCircle), so its release changes nothing.
-  void ReleaseCircle(Component* owner = nullptr);
+  void ReleaseCircle(Component& owner);
   // Switches the indicator off at once: the count goes to 0 and every request made so far is forgotten, so the
   // later releases of those holders (owners and tokens) change nothing.
   void DisableCircle();
-  // RequireCircle, with a token that releases once; a token from before a DisableCircle releases nothing.
+  // A request held by a token that releases once; a token from before a DisableCircle releases nothing.
   [[nodiscard]] OverlayToken AcquireCircle();
 
   bool IsOn() const { return counter.IsOn(); }
@@ -46,6 +48,7 @@ protected:
   void OnDisable() override;
 
 private:
+  void CountRequire();
   void CountRelease();
   void Hide();
 

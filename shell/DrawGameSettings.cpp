@@ -1,6 +1,8 @@
 // Loading the settings asset.
 #include "shell/DrawGameSettings.h"
 
+#include "shell/AssetFolder.h"
+
 #include "engine/core/Log.h"
 #include "platform/json/JsonRecord.h"
 
@@ -17,15 +19,17 @@ constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 } // namespace
 
 DrawGameSettings* DrawGameSettings::Setting() {
-  if (!instance) instance = Load(AssetPath());
+  // Read once: a missing or broken file is not read (and reported) again on every call.
+  if (!instance && !loadTried) {
+    loadTried = true;
+    instance = Load(AssetPath());
+  }
   return instance.get();
 }
 
 std::filesystem::path DrawGameSettings::AssetPath() {
   if (const char* file = std::getenv("QUIBBO_GAME_SETTINGS"); file && *file) return file;
-  if (const char* dir = std::getenv("QUIBBO_ASSETS_DIR"); dir && *dir)
-    return std::filesystem::path(dir) / "game_settings.json";
-  return std::filesystem::path("assets") / "game_settings.json";
+  return AssetFolder() / "game_settings.json";
 }
 
 std::unique_ptr<DrawGameSettings> DrawGameSettings::Load(const std::filesystem::path& path) {

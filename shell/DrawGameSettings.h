@@ -61,11 +61,13 @@ struct DrawGameSettings {
 
   // The loaded asset; empty before the first Setting() and when the asset could not be loaded.
   static inline std::unique_ptr<DrawGameSettings> instance;
+  // Setting() has tried loading the asset: it does not try again.
+  static inline bool loadTried = false;
 
-  // The loaded asset, loading it first when it is missing; nullptr when it cannot be loaded (logged).
+  // The loaded asset, loading it on the first call; nullptr when it cannot be loaded (logged once).
   static DrawGameSettings* Setting();
   // Where Setting() loads from: $QUIBBO_GAME_SETTINGS when set (a deployment file outside the repository), else
-  // game_settings.json in $QUIBBO_ASSETS_DIR when set, else assets/game_settings.json under the working directory.
+  // game_settings.json in the asset folder (AssetFolder).
   static std::filesystem::path AssetPath();
   // Reads a settings file; nullptr (logged) when it is missing, too large or not a valid settings record.
   static std::unique_ptr<DrawGameSettings> Load(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Worker.h"
+#include "shell/AssetFolder.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -80,15 +81,14 @@ ErrorCodeMessages::ParseResult ErrorCodeMessages::Init(std::string_view bytes) {
 }
 
 std::filesystem::path ErrorCodeMessages::AssetPath() {
-  if (const char* dir = std::getenv("QUIBBO_ASSETS_DIR"); dir && *dir)
-    return std::filesystem::path(dir) / "error_codes.txt";
-  return std::filesystem::path("assets") / "error_codes.txt";
+  return AssetFolder() / "error_codes.txt";
 }
 
 ErrorCodeMessages& ErrorCodeMessages::Build(GameObject& parent, const std::filesystem::path& asset) {
   auto& table = parent.CreateChild("ErrorCodeMessages").AddComponent<ErrorCodeMessages>();
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(asset, ec);
+  table.assetMissing_ = true;
   if (ec) {
     log::Error("error-code table {} cannot be read: {}", asset.string(), ec.message());
   } else if (size > kMaxAssetBytes) {
@@ -96,6 +96,12 @@ ErrorCodeMessages& ErrorCodeMessages::Build(GameObject& parent, const std::files
   } else {
     std::ifstream in(asset, std::ios::binary);
     table.textAsset.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      log::Error("error-code table {} cannot be read", asset.string());
+      table.textAsset.clear();
+    } else {
+      table.assetMissing_ = false;
+    }
   }
   return table;
 }
@@ -109,6 +115,12 @@ std::string ErrorCodeMessages::GetErrorMessage(std::int32_t errorCode) {
 }
 
 void ErrorCodeMessages::Start() {
+  if (assetMissing_) {
+    // Nothing to parse (the reason is in the log): the codes show as numbers.
+    msg.clear();
+    instance = this;
+    return;
+  }
   polling_ = true;
   // The worker owns its copy of the text; the main thread reads the result only once it is settled.
   parse_ = RunOnWorker([text = textAsset] { return Init(text); });

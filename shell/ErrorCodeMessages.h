@@ -32,11 +32,11 @@ public:
   static ErrorCodeMessages* instance;
   static Table msg;
 
-  // The packaged table: error_codes.txt in $QUIBBO_ASSETS_DIR when set, else assets/error_codes.txt under the working
-  // directory.
+  // The packaged table: error_codes.txt in the asset folder (AssetFolder).
   static std::filesystem::path AssetPath();
   // The component on a new child of `parent`, holding the packaged table's text (empty, with an error logged, when
-  // it cannot be read or is over kMaxAssetBytes); the table loads when the component starts.
+  // it cannot be read or is over kMaxAssetBytes: the table then stays empty and is never reported loaded); the
+  // table loads when the component starts.
   static ErrorCodeMessages& Build(GameObject& parent, const std::filesystem::path& asset = AssetPath());
   static constexpr std::uintmax_t kMaxAssetBytes = 1 << 20;
 
@@ -56,6 +56,7 @@ protected:
 private:
   Async<ParseResult> parse_;
   bool polling_ = false;
+  bool assetMissing_ = false; // Build could not read the packaged text
 };
 
 } // namespace qb

@@ -4,6 +4,9 @@
 
 namespace qb {
 
-void ResetShellStatics() { DrawGameSettings::instance.reset(); }
+void ResetShellStatics() {
+  DrawGameSettings::instance.reset();
+  DrawGameSettings::loadTried = false;
+}
 
 } // namespace qb

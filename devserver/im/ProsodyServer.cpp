@@ -121,7 +121,8 @@ void ProsodyServer::WriteConfig() {
 
 void ProsodyServer::Start() {
   if (pid_ > 0) return;
-  port_ = options_.port != 0 ? options_.port : FreeLoopbackPort();
+  // A restarted server keeps the port it had, so its clients find it again.
+  if (port_ == 0) port_ = options_.port != 0 ? options_.port : FreeLoopbackPort();
   if (port_ == 0) throw std::runtime_error("no free loopback port for the instant-messaging server");
   WriteConfig();
 

@@ -27,8 +27,8 @@ public:
   ProsodyServer(const ProsodyServer&) = delete;
   ProsodyServer& operator=(const ProsodyServer&) = delete;
 
-  // Writes the configuration, starts the server and waits (at most 10 s) until it accepts connections. Throws
-  // std::runtime_error when it cannot.
+  // Writes the configuration, starts the server and waits (at most 10 s) until it accepts connections; started
+  // again after Stop, it listens on the same port. Throws std::runtime_error when it cannot.
   void Start();
   // Ends the server (SIGTERM, then SIGKILL after 5 s) and waits for it. Safe to call again.
   void Stop();

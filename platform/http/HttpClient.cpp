@@ -3,6 +3,7 @@
 #include "platform/http/HttpClient.h"
 
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <atomic>
@@ -22,13 +23,20 @@ struct Job {
   HttpClient::Completion done;
   std::function<bool()> canceled; // polled by the worker; true aborts the transfer silently
   std::string body;
+  bool bodyTooLarge = false;
   curl_slist* headers = nullptr;
   CURL* easy = nullptr;
 };
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Job*>(user)->body.append(data, size * count);
-  return size * count;
+  Job& job = *static_cast<Job*>(user);
+  const std::size_t n = size * count;
+  if (n > job.request.maxBodyBytes - std::min(job.body.size(), job.request.maxBodyBytes)) {
+    job.bodyTooLarge = true;
+    return 0; // anything but n aborts the transfer
+  }
+  job.body.append(data, n);
+  return n;
 }
 
 bool Startable(const HttpRequest& request, std::string& error) {
@@ -88,6 +96,8 @@ struct HttpClient::Worker {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r.timeoutMs);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
+    // A body announced longer than the bound is refused before any of it arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     for (const auto& [name, value] : r.headers)
       job->headers = curl_slist_append(job->headers, (name + ": " + value).c_str());
     if (r.method == "POST") {
@@ -114,6 +124,9 @@ struct HttpClient::Worker {
     if (code == CURLE_OK) {
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
       response.body = std::move(job->body);
+    } else if (job->bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      response.transportError =
+          "the reply body is over the bound of " + std::to_string(job->request.maxBodyBytes) + " bytes";
     } else {
       response.transportError = curl_easy_strerror(code);
     }

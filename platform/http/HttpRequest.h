@@ -1,6 +1,7 @@
 // One HTTP request as the HTTP client sends it: GET, a form POST, or a POST of a body with its content type.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,10 @@ struct HttpRequest {
   std::string body;           // POST only
   std::string contentType;    // POST only; empty sends no Content-Type
   long timeoutMs = 30000;     // whole transfer, connection included
+  // The largest reply body accepted: a longer one (announced or as it arrives) ends the transfer with a transport
+  // error, so a peer cannot make the client hold an unbounded reply in memory.
+  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+  static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{16} << 20;
 
   static HttpRequest Get(std::string url, HeaderList headers = {});
   // application/x-www-form-urlencoded: each name and value percent-encoded as UTF-8.

@@ -101,12 +101,16 @@ std::string Attr(xmpp_stanza_t* s, const char* name) {
   return v ? v : "";
 }
 
-void LogFromLibrary(void*, xmpp_log_level_t level, const char* area, const char* message) {
-  // Debug and info output shows the stream, the sign-in exchange included: never passed on.
-  if (level == XMPP_LEVEL_ERROR) log::Warning("xmpp {}: {}", area, message);
-}
+// Set by the library's log when it gives up authenticating: the only sign that a connection ended because its
+// credentials were refused rather than because the server could not be reached.
+void MarkAuthRejected(void* session);
 
-const xmpp_log_t kLibraryLog{&LogFromLibrary, nullptr};
+void LogFromLibrary(void* session, xmpp_log_level_t level, const char* area, const char* message) {
+  // Debug and info output shows the stream, the sign-in exchange included: never passed on.
+  if (level != XMPP_LEVEL_ERROR) return;
+  log::Warning("xmpp {}: {}", area, message);
+  if (area && std::string_view(area) == "auth") MarkAuthRejected(session);
+}
 
 bool IsLoopback(const std::string& host) {
   return host == "127.0.0.1" || host == "::1" || host == "localhost";
@@ -133,8 +137,14 @@ struct XmppImClient::Session {
   xmpp_ctx_t* ctx = nullptr;
   xmpp_conn_t* conn = nullptr;
   bool connDead = false; // the library reported the end of the connection; released by the loop
+  bool authRejected = false; // this connection's credentials were refused
   bool established = false;
   std::string userId, domain;
+  // Kept on the worker while signed in, to sign in again after a lost connection; dropped at sign-out and when
+  // the account signs in elsewhere.
+  std::string password;
+  std::optional<SteadyClock::time_point> reconnectAt;
+  double reconnectDelay = 1; // seconds; doubles up to 30 after each failed attempt
 
   ImCompletion loginDone;
   std::vector<ImCompletion> logoutDone;
@@ -254,6 +264,7 @@ struct XmppImClient::Session {
         if (const auto seconds = ParseUtc(utc)) owner->serverTimeOffset_ = *seconds - LocalUnixSeconds();
         else log::Warning("instant messaging: the service did not tell its time; the local clock stands in");
         established = true;
+        reconnectDelay = 1;
         owner->status_ = LoginStatus::LoggedIn;
         FinishLogin({kOk, "", ""});
       });
@@ -271,13 +282,22 @@ struct XmppImClient::Session {
     const bool wasEstablished = std::exchange(established, false);
     owner->status_ = LoginStatus::LoggedOut;
     FailAllIqs(kConnectionLost);
+    const bool refused = !wasEstablished && authRejected;
     if (loginDone) {
-      // Ended before the session was set up: refused credentials end the stream without a socket error.
-      const bool refused = error == 0 && !streamError;
       Complete(std::exchange(loginDone, nullptr),
                {refused ? kAuthFailed : kConnectionLost, refused ? "sign-in refused" : "connection failed", ""});
     }
+    const bool signingOut = !logoutDone.empty();
     for (auto& done : std::exchange(logoutDone, {})) Complete(std::move(done), {kOk, "", ""});
+    if (kicked || signingOut || refused || password.empty()) {
+      password.clear();
+      reconnectAt.reset();
+    } else {
+      // Lost: sign in again by itself, waiting longer after each failed attempt.
+      reconnectAt = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                             std::chrono::duration<double>(reconnectDelay));
+      reconnectDelay = std::min(reconnectDelay * 2, 30.0);
+    }
     if (kicked) {
       log::Info("instant messaging: signed out, the account signed in elsewhere");
       owner->Deliver([owner = owner] {
@@ -288,6 +308,40 @@ struct XmppImClient::Session {
     }
     roster.clear();
     incoming.clear();
+  }
+
+  // Opens a connection for `userId` with the kept password; false (logged) when it cannot start.
+  bool Connect() {
+    conn = xmpp_conn_new(ctx);
+    connDead = false;
+    authRejected = false;
+    const std::string jid = JidOf(userId) + "/" + kResource;
+    xmpp_conn_set_jid(conn, jid.c_str());
+    xmpp_conn_set_pass(conn, password.c_str());
+    // TLS everywhere but on loopback, where the development server runs without certificates.
+    const XmppEndpoint& endpoint = owner->endpoint_;
+    xmpp_conn_set_flags(conn, (IsLoopback(endpoint.host) ? XMPP_CONN_FLAG_DISABLE_TLS : XMPP_CONN_FLAG_MANDATORY_TLS) |
+                                  XMPP_CONN_FLAG_DISABLE_SM);
+    owner->status_ = LoginStatus::LoggingIn;
+    if (xmpp_connect_client(conn, endpoint.host.c_str(), endpoint.port, &Session::OnConnection, this) == XMPP_EOK)
+      return true;
+    xmpp_conn_release(conn);
+    conn = nullptr;
+    owner->status_ = LoginStatus::LoggedOut;
+    return false;
+  }
+
+  // Ends and releases the connection there is (at most 2 s for the server to close it).
+  void DropConnection() {
+    if (!conn) return;
+    if (!connDead) {
+      xmpp_disconnect(conn);
+      const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+      while (!connDead && SteadyClock::now() < deadline) xmpp_run_once(ctx, 10);
+    }
+    xmpp_conn_release(conn);
+    conn = nullptr;
+    connDead = false;
   }
 
   // --- Roster and requests ------------------------------------------------------------------------------------
@@ -527,6 +581,12 @@ struct XmppImClient::Session {
   }
 };
 
+namespace {
+void MarkAuthRejected(void* session) {
+  if (session) static_cast<XmppImClient::Session*>(session)->authRejected = true;
+}
+} // namespace
+
 XmppImClient::XmppImClient(XmppEndpoint endpoint) : endpoint_(std::move(endpoint)) {
   static std::once_flag libraryReady;
   std::call_once(libraryReady, [] { xmpp_initialize(); });
@@ -578,7 +638,8 @@ void XmppImClient::Run() {
   Session session;
   session.owner = this;
   session.domain = endpoint_.domain;
-  session.ctx = xmpp_ctx_new(nullptr, &kLibraryLog);
+  const xmpp_log_t libraryLog{&LogFromLibrary, &session};
+  session.ctx = xmpp_ctx_new(nullptr, &libraryLog);
   std::deque<Command> commands;
   auto releaseDead = [&] {
     if (session.conn && session.connDead) {
@@ -591,14 +652,20 @@ void XmppImClient::Run() {
     bool stop = false;
     {
       std::unique_lock lock(inboxMutex_);
-      if (inbox_.empty() && !stopping_ && !session.conn)
-        inboxReady_.wait(lock, [&] { return stopping_ || !inbox_.empty(); });
+      const auto woken = [&] { return stopping_ || !inbox_.empty(); };
+      if (!session.conn && session.reconnectAt) inboxReady_.wait_until(lock, *session.reconnectAt, woken);
+      else if (!session.conn) inboxReady_.wait(lock, woken);
       commands.swap(inbox_);
       stop = stopping_;
     }
     for (auto& command : commands) command(session);
     commands.clear();
     if (stop) break;
+    if (!session.conn && session.reconnectAt && SteadyClock::now() >= *session.reconnectAt) {
+      session.reconnectAt.reset();
+      log::Info("instant messaging: signing in again");
+      if (!session.Connect()) session.OnEnded(-1, nullptr);
+    }
     if (session.conn) xmpp_run_once(session.ctx, 10);
     session.ExpireIqs();
     releaseDead();
@@ -633,34 +700,16 @@ std::int32_t XmppImClient::Login(const std::string& userId, const std::string& u
   if (!inited_) return kNotInitialized;
   if (LocalpartFromUserId(userId).empty() || userSig.empty()) return kInvalidParameter;
   status_ = LoginStatus::LoggingIn;
-  const bool posted = Post([this, userId, userSig, done = std::move(done)](Session& s) mutable {
-    if (s.conn) {
-      // A sign-in replaces the connection there is; the old one ends first.
-      if (!s.connDead) {
-        xmpp_disconnect(s.conn);
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
-        while (!s.connDead && SteadyClock::now() < deadline) xmpp_run_once(s.ctx, 10);
-      }
-      xmpp_conn_release(s.conn);
-      s.conn = nullptr;
-      s.connDead = false;
-    }
-    status_ = LoginStatus::LoggingIn;
+  const bool posted = Post([userId, userSig, done = std::move(done)](Session& s) mutable {
+    // A sign-in replaces the connection there is; the old one ends first, without signing in again.
+    s.password.clear();
+    s.DropConnection();
     s.userId = userId;
+    s.password = userSig;
+    s.reconnectAt.reset();
+    s.reconnectDelay = 1;
     s.loginDone = std::move(done);
-    s.conn = xmpp_conn_new(s.ctx);
-    const std::string jid = s.JidOf(userId) + "/" + kResource;
-    xmpp_conn_set_jid(s.conn, jid.c_str());
-    xmpp_conn_set_pass(s.conn, userSig.c_str());
-    // TLS everywhere but on loopback, where the development server runs without certificates.
-    xmpp_conn_set_flags(s.conn, (IsLoopback(endpoint_.host) ? XMPP_CONN_FLAG_DISABLE_TLS : XMPP_CONN_FLAG_MANDATORY_TLS) |
-                                    XMPP_CONN_FLAG_DISABLE_SM);
-    if (xmpp_connect_client(s.conn, endpoint_.host.c_str(), endpoint_.port, &Session::OnConnection, &s) != XMPP_EOK) {
-      xmpp_conn_release(s.conn);
-      s.conn = nullptr;
-      status_ = LoginStatus::LoggedOut;
-      s.Complete(std::exchange(s.loginDone, nullptr), {kConnectionLost, "cannot connect", ""});
-    }
+    if (!s.Connect()) s.Complete(std::exchange(s.loginDone, nullptr), {kConnectionLost, "cannot connect", ""});
   });
   if (!posted) {
     status_ = LoginStatus::LoggedOut;
@@ -672,7 +721,9 @@ std::int32_t XmppImClient::Login(const std::string& userId, const std::string& u
 std::int32_t XmppImClient::Logout(ImCompletion done) {
   if (!inited_) return kNotInitialized;
   const bool posted = Post([this, done = std::move(done)](Session& s) mutable {
+    s.reconnectAt.reset();
     if (!s.conn || s.connDead) {
+      s.password.clear();
       status_ = LoginStatus::LoggedOut;
       s.Complete(std::move(done), {kOk, "", ""});
       return;

@@ -3,6 +3,7 @@
 // a room made, listed under each filter, joined by its number, from an invitation on the clipboard and at random,
 // then refused when full, and a random join with no room to take making a public room of eight.
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/RoomFunctions.h"
 #include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,10 @@ protected:
     devserver::CloudBackendOptions options;
     options.port = 0;
     options.devHooks = true;
+    std::string error;
+    EXPECT_TRUE(devserver::ApplyGameSettings(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/game_settings.json",
+                                             options, error))
+        << error;
     cloud = std::make_unique<devserver::CloudBackend>(options);
     rooms = std::make_unique<devserver::RoomServer>(
         devserver::RoomServerOptions{"127.0.0.1", 0},
@@ -43,6 +49,12 @@ protected:
     functions->Register(*cloud);
     cloud->Start();
     rooms->Start();
+    // The game's development settings with every endpoint of the backend at this test's port.
+    std::ifstream asset(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/game_settings.json");
+    std::string text{std::istreambuf_iterator<char>(asset), std::istreambuf_iterator<char>()};
+    for (std::size_t at; (at = text.find("127.0.0.1:8998")) != std::string::npos;)
+      text.replace(at, 14, "127.0.0.1:" + std::to_string(cloud->Port()));
+    std::ofstream(settings) << text;
   }
 
   std::unique_ptr<test::ChildProcess> Player(const std::string& id, const std::string& steps) {
@@ -53,7 +65,8 @@ protected:
         std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
                                  "XDG_DATA_HOME=" + (out / "data").string(),
                                  "XDG_STATE_HOME=" + (out / "state").string(),
-                                 "QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"});
+                                 "QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets",
+                                 "QUIBBO_GAME_SETTINGS=" + settings.string()});
     EXPECT_TRUE(child->Started());
     return child;
   }
@@ -66,6 +79,7 @@ protected:
   }
 
   test::TempDir home;
+  const std::filesystem::path settings = home.path() / "game_settings.json";
   std::unique_ptr<devserver::CloudBackend> cloud;
   std::unique_ptr<devserver::RoomServer> rooms;
   std::unique_ptr<devserver::ReservedSeating> seating;

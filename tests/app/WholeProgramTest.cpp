@@ -114,6 +114,22 @@ TEST(WholeProgram, TourReachesTheRetryAndQuitDialogOverTheDimmedShell) {
   }
 }
 
+// Started from an unrelated folder, with no asset folder named, the game still finds its error-code table (beside
+// the executable); its profile folder takes its log.
+TEST(WholeProgram, TheGameFindsItsAssetsFromAnyWorkingFolderAndLogsIntoItsProfile) {
+  test::TempDir home;
+  const std::filesystem::path profile = home.path() / "player-a";
+  ChildProcess client({QUIBBO_CLIENT, "--headless", "120", "--profile", profile.string()},
+                      {"QUIBBO_ASSETS_DIR=", "QUIBBO_GAME_SETTINGS="}, home.path().string());
+  ASSERT_TRUE(client.Started());
+  const std::optional<int> status = client.WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << client.Output();
+  std::ifstream logFile(profile / "quibbo.log");
+  const std::string log{std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("更新ErrorCode成功"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
 bool TcpConnects(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

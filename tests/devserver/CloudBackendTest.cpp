@@ -8,12 +8,19 @@
 #include "online/Statics.h"
 #include "online/CloudReply.h"
 #include "online/TcbData.h"
+#include "tests/support/TempDir.h"
 #include "online/TcbUtil.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/FrameDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <iterator>
+
+#include <fstream>
 
 #include <chrono>
 #include <random>
@@ -188,33 +195,35 @@ TEST_F(CloudBackendTest, CallsWithoutAValidSessionOrEnvironmentAreRefused) {
 }
 
 TEST(PlayerStoreTest, KeepsPlayersAcrossReopeningAndOnlyHashesOfSecrets) {
-  const std::string path = ::testing::TempDir() + "cloud-store-test.db";
-  std::remove(path.c_str());
+  test::TempDir dir; // its own folder: other checkouts run this test at the same time
+  const std::string path = (dir.path() / "cloud-store.db").string();
+  const std::string name = "玩家'); DROP TABLE players;--";
   std::string uuid;
   {
     CloudBackendOptions options;
     options.dbPath = path;
     CloudBackend backend(options);
-    const IssuedTicket issued = backend.IssueTicket("玩家'); DROP TABLE players;--");
-    uuid = backend.Store().LoadOrCreate("玩家'); DROP TABLE players;--").uuid;
-    backend.Store().SetItemCount("玩家'); DROP TABLE players;--", 10000001, 2);
-    EXPECT_EQ(backend.VerifyRoomToken(uuid, issued.AToken), "玩家'); DROP TABLE players;--");
-    // The file never holds a secret as it was handed out.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
+    const IssuedTicket issued = backend.IssueTicket(name);
+    uuid = backend.Store().LoadOrCreate(name).uuid;
+    backend.Store().SetItemCount(name, 10000001, 2);
+    EXPECT_EQ(backend.VerifyRoomToken(uuid, issued.AToken), name);
+    // Every file SQLite writes while the store is open (the rows sit in the write-ahead log until a checkpoint):
+    // the players are there, the secrets as they were handed out are not.
     std::string bytes;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-    std::fclose(file);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(bytes.find(uuid), std::string::npos) << "the check does not see the rows";
+    EXPECT_NE(bytes.find(name), std::string::npos) << "the check does not see the rows";
     EXPECT_EQ(bytes.find(issued.LoginTicket), std::string::npos);
     EXPECT_EQ(bytes.find(issued.AToken), std::string::npos);
   }
   PlayerStore reopened(path);
-  const auto player = reopened.Find("玩家'); DROP TABLE players;--");
+  const auto player = reopened.Find(name);
   ASSERT_TRUE(player);
   EXPECT_EQ(player->uuid, uuid);
   EXPECT_EQ(player->items, (Items{{10000001, 2}}));
-  std::remove(path.c_str());
 }
 
 } // namespace

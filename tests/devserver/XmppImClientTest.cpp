@@ -155,6 +155,17 @@ TEST_F(XmppImClientTest, StrangersTextIsMarkedAndWrongPasswordIsRefused) {
               5.0);
 }
 
+TEST_F(XmppImClientTest, SignsInAgainWhenTheServerComesBack) {
+  auto gina = SignedIn("gina");
+  server.Stop();
+  ASSERT_TRUE(PollUntil([&] { return gina->im->GetLoginStatus() != im::LoginStatus::LoggedIn; }));
+  EXPECT_EQ(gina->im->GetFriendList([](const ImResult&) {}), im::kNotLoggedIn);
+  server.Start();
+  ASSERT_TRUE(PollUntil([&] { return gina->im->GetLoginStatus() == im::LoginStatus::LoggedIn; }, 20));
+  EXPECT_EQ(Await(*gina, [&](ImCompletion d) { return gina->im->GetFriendList(d); }).code, 0);
+  EXPECT_EQ(gina->kicked, 0);
+}
+
 TEST(ImIdsTest, UserIdsMapOneToOneOntoLocalParts) {
   struct Case {
     std::string id, localpart;

@@ -1,8 +1,12 @@
-// Headless screenshots of the room list: a page of rooms (waiting, in a game, closing), the empty list, and the
-// filter dialog over a filtered list. The pictures are written as room_list*.png.
+// Headless screenshots of the room list: a page of rooms (waiting, in a game, closing), the empty list, the filter
+// dialog over a filtered list, the search dialog pre-filled from an invitation and a room's dictionaries. The
+// pictures are written as room_list*.png.
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "lobby/FilterRoomView.h"
+#include "lobby/RoomListNode.h"
 #include "lobby/RoomListView.h"
+#include "lobby/SearchRoomView.h"
+#include "lobby/ShowWordsView.h"
 #include "online/GameOptional.h"
 #include "room/NetworkManager.h"
 #include "shell/ConnectionCircle.h"
@@ -83,6 +87,27 @@ TEST_F(RoomListScreenshot, TheFilterDialogOverAFilteredList) {
   Save(shot, "room_list_filter.png");
   EXPECT_TRUE(view->filterRoomView->gameObject().activeSelf());
   EXPECT_EQ(view->filterRoomView->StatusDropdown->value(), 1);
+}
+
+TEST_F(RoomListScreenshot, TheSearchDialogAndTheDictionaries) {
+  Build({{"1", R"(204816357|127.0.0.1|8999|0|a|8|3|False|动物#水果#成语|{"paintTime":60})"}});
+  platform->SetClipboardText("快来一起画[@204816357@]");
+  view->OnSearchButtonClicked();
+  for (int i = 0; i < 70; ++i) Shot();
+  const qb::Image search = Shot();
+  Save(search, "room_list_search.png");
+  ASSERT_TRUE(view->searchRoomView->gameObject().activeSelf());
+  EXPECT_EQ(view->searchRoomView->input->text(), "204816357");
+  EXPECT_EQ(platform->GetClipboardText(), "快来一起画[@204816357@]"); // the search reads without clearing
+
+  view->searchRoomView->OnCancelClick();
+  for (int i = 0; i < 40; ++i) Shot();
+  view->roomListNodes[0]->OnMoreButtonClicked();
+  for (int i = 0; i < 5; ++i) Shot();
+  const qb::Image words = Shot();
+  Save(words, "room_list_words.png");
+  EXPECT_TRUE(view->showWordsView->Go3->activeSelf());
+  EXPECT_EQ(view->showWordsView->Wd3->text(), "成语");
 }
 
 } // namespace

@@ -233,6 +233,21 @@ TEST_F(LoginWithTicketTest, MissingOrMalformedValuesFailTheAttemptKeepingWhatWas
   EXPECT_EQ(TcbData::myPlayerData.Gold, 0);
 }
 
+TEST_F(LoginWithTicketTest, RetriedAttemptsQueueTheNameInitialisationOnceForTheOneThatSucceeds) {
+  json::Json broken = FullReply();
+  broken["Name"] = "";
+  broken.erase("zeltId"); // read after the name: the attempt fails late
+  json::Json good = FullReply();
+  good["Name"] = "";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    cloud->answers.clear();
+    Reply(attempt < 2 ? broken : good);
+    const Outcome outcome = Login();
+    EXPECT_EQ(outcome.result.value_or(false), attempt == 2) << attempt;
+  }
+  EXPECT_EQ(initNames, (std::vector<std::string>{"本地名"}));
+}
+
 TEST_F(LoginWithTicketTest, RefusedTicketAndUserWithoutIdChangeNothing) {
   Reply(FullReply());
   Outcome refused = Login("wrong-ticket");

@@ -133,6 +133,36 @@ TEST(HttpTest, PostFormPercentEncodesFields) {
   EXPECT_NE(request.find("\r\n\r\npaint=a%2Bb%3Dc%26d&note=%E5%A5%BD%201"), std::string::npos) << request;
 }
 
+// A reply longer than the request's bound ends with a clear error, whether its length is announced or not.
+TEST(HttpTest, AReplyBodyOverTheBoundIsRefused) {
+  const std::string body(5000, 'x');
+  struct Case {
+    std::string answer;
+    std::size_t bound;
+    bool refused;
+  };
+  const Case cases[] = {
+      {Answer(200, body), 4999, true},
+      {Answer(200, body), 5000, false},
+      {"HTTP/1.1 200 X\r\nConnection: close\r\n\r\n" + body, 4999, true}, // no length: counted as it arrives
+      {"HTTP/1.1 200 X\r\nConnection: close\r\n\r\n" + body, 5000, false},
+  };
+  for (const Case& c : cases) {
+    LoopbackPeer peer([&](const std::string&) { return c.answer; });
+    HttpClient client;
+    HttpRequest request = HttpRequest::Get(peer.Url("/big"));
+    request.maxBodyBytes = c.bound;
+    auto result = client.Send(std::move(request));
+    ASSERT_TRUE(WaitDone(result));
+    ASSERT_TRUE(result.IsCompleted()) << result.Error();
+    EXPECT_EQ(result.Result().TransportFailed(), c.refused) << c.bound;
+    if (c.refused)
+      EXPECT_EQ(result.Result().transportError, "the reply body is over the bound of 4999 bytes");
+    else
+      EXPECT_EQ(result.Result().body, body);
+  }
+}
+
 TEST(HttpTest, TransportFailuresCompleteWithAGenericErrorText) {
   // A port that was just free: nothing listens there.
   std::uint16_t closedPort = 0;

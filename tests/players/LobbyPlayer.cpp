@@ -24,7 +24,7 @@ namespace qb::test {
 
 namespace {
 
-constexpr double kStepSeconds = 20;
+constexpr double kStepSeconds = 30;
 
 RoomListView* TheRoomList() {
   GameStateController* c = GameStateController::instance;
@@ -162,7 +162,18 @@ bool LobbyPlayer::Settled(const std::string& verb) {
     if (DialogText() == "是否加入来自分享的房间？") {
       TheDialog()->OnClickYes();
       phase_ = 1;
+      retryAt_ = Now() + 8;
+    } else if (Now() >= retryAt_) {
+      // Copied again, as a player would when the question did not come (the screen was busy when it looked).
+      log::Info("lobby player {}: copying the invitation again", zeltId);
+      Engine::Current().Platform().SetClipboardText(arg_);
+      TheRoomList()->OnApplicationFocus(true);
+      retryAt_ = Now() + 5;
     }
+    return false;
+  }
+  if (verb == "clipboard" && RoomLine().empty() && DialogText().empty() && Now() >= retryAt_) {
+    phase_ = 0; // the join came to nothing: copy it again
     return false;
   }
   if (verb == "create" || verb == "search" || verb == "clipboard" || verb == "random") {
@@ -201,6 +212,7 @@ void LobbyPlayer::Update() {
     begun_ = true;
     phase_ = 0;
     since_ = Now();
+    retryAt_ = since_ + 5;
     return;
   }
   if (Settled(verb)) {

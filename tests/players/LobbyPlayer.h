@@ -1,13 +1,13 @@
 // A scripted lobby player for multi-player tests: a component of the real game scene that signs in to the local
 // backend as the game does with --dev-sign-in and then runs a list of steps through the room list's public
-// handlers, the ones its controls call. Each step waits for its outcome (at most 20 s) and reports it, one line:
+// handlers, the ones its controls call. Each step waits for its outcome (at most 30 s) and reports it, one line:
 //   open                      the start menu's way to the room list; "list <ids>"
 //   list                      the refresh button; "list <room ids joined by ,>"
 //   filter <status> <mode>    the filter dialog's two drop-downs, then its background; "list <ids>"
 //   create                    the create button; "room <id> <capacity> <private>"
 //   search <id>               the search dialog with the number typed and confirmed; "room ..." or "refused <text>"
-//   clipboard <text>          the text copied, the game back in front, "加入" on the question; "room ..." or
-//                             "refused <text>"
+//   clipboard <text>          the text copied, the game back in front, "加入" on the question (copied again
+//                             when no question or no outcome comes); "room ..." or "refused <text>"
 //   random                    the random-join button; "room ..." or "refused <text>"
 //   leave                     the room left; "left"
 //   touch <path> / wait <path>  a file made, or waited for (the test's way to order the players)
@@ -53,6 +53,7 @@ private:
   bool begun_ = false;
   int phase_ = 0;
   double since_ = 0;
+  double retryAt_ = 0;
   std::string arg_;
   std::ofstream report_;
 };

@@ -168,6 +168,18 @@ INSTANTIATE_TEST_SUITE_P(Bans, ChatBanTest,
                                            BanCase{"Over", -10, nullptr}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(NetClientTest, AGameStateRecordIsLoggedAsASummaryNotInFull) {
+  Join();
+  const std::string record = R"({"Version":11,"Words":["秘密词语"],"Stage":3,"Paints":["AAAA"]})";
+  client->Dispatch(95, record);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0].data, record);
+  EXPECT_TRUE(log.Contains(fmt::format("room 4321, stage 3, {} bytes", record.size())));
+  EXPECT_FALSE(log.Contains("秘密词语"));
+  client->Dispatch(95, "[1,2]");
+  EXPECT_TRUE(log.Contains("room 4321, stage ?, 5 bytes"));
+}
+
 TEST_F(NetClientTest, UnknownIdsAndUnreadableMessagesAreLoggedAndDropped) {
   client->Dispatch(999, "{}");
   EXPECT_TRUE(log.Contains("没有999对应的Handler", LogLevel::Error));

@@ -176,7 +176,7 @@ TEST_F(NetworkManagerTest, WithTheLocalServerCreateRoomStoresTheSettingsAndConne
 }
 
 TEST_F(NetworkManagerTest, AnEmptyAddressWithoutALocalServerConnectsNowhere) {
-  EXPECT_FALSE(client->Connect2RoomServer("", 0));
+  EXPECT_TRUE(client->Connect2RoomServer("", 0)); // refused, with the reason
   EXPECT_FALSE(client->cacheIp);
   driver.Step();
   EXPECT_TRUE(log.Contains("OnConnectFailed"));

@@ -2,6 +2,7 @@
 #include "shell/DrawGameSettings.h"
 
 #include "tests/support/CapturingLogSink.h"
+#include "shell/Statics.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
   void SetUp() override { path_ = dir_.path() / "game_settings.json"; }
   void TearDown() override {
     unsetenv("QUIBBO_GAME_SETTINGS");
-    DrawGameSettings::instance.reset();
+    ResetShellStatics();
   }
   void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
   test::TempDir dir_; // per test: runs of other checkouts share the system's temporary folder
@@ -74,7 +75,7 @@ TEST_F(DrawGameSettingsFile, DeploymentFileFromTheEnvironmentIsLoadedOnFirstUse)
   Write(R"({"zeltTcbURL":"https://api.example","zeltRoomKey":"0123456789abcdef0123456789abcdef01234567"})");
   setenv("QUIBBO_GAME_SETTINGS", path_.c_str(), 1);
   test::CapturingLogSink log;
-  DrawGameSettings::instance.reset();
+  ResetShellStatics();
   DrawGameSettings* s = DrawGameSettings::Setting();
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(s->DevServer()); // both flags are false unless the asset sets them
@@ -95,6 +96,15 @@ TEST_F(DrawGameSettingsFile, MissingOrInvalidFileGivesNothingAndIsLogged) {
   EXPECT_TRUE(log.Contains("cannot be read", LogLevel::Error));
   EXPECT_TRUE(log.Contains("devServer: expected boolean, got string", LogLevel::Error));
   EXPECT_TRUE(log.Contains("over the bound", LogLevel::Error));
+}
+
+TEST_F(DrawGameSettingsFile, AMissingAssetIsTriedAndReportedOnce) {
+  setenv("QUIBBO_GAME_SETTINGS", path_.c_str(), 1); // not written
+  test::CapturingLogSink log;
+  log::SetStderrEnabled(false);
+  for (int call = 0; call < 3; ++call) EXPECT_EQ(DrawGameSettings::Setting(), nullptr);
+  log::SetStderrEnabled(true);
+  EXPECT_EQ(log.Count("cannot be read"), 1);
 }
 
 TEST(DrawGameSettingsAsset, CommittedAssetHoldsDevelopmentValuesOnly) {

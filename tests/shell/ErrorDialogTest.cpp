@@ -8,6 +8,8 @@
 #include "tests/support/CapturingLogSink.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace qb::test {
@@ -33,11 +35,17 @@ protected:
   bool YesShown() const { return dialog->yesButton->gameObject().activeSelf(); }
   bool NoShown() const { return dialog->noButton->gameObject().activeSelf(); }
   bool Open() const { return dialog->gameObject().activeSelf(); }
+  // Puts the clock at local noon of the date, in the zone the process runs in.
   void SetDay(int year, int month, int day) {
-    using namespace std::chrono;
-    // Noon UTC, so the local day is the same in every time zone within 11 hours of UTC.
-    const sys_days date = year_month_day{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    driver.clock.SetUtcAtZero(date + hours(12) - duration_cast<system_clock::duration>(duration<double>(driver.Now())));
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const auto noon = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    driver.clock.SetUtcAtZero(noon - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                         std::chrono::duration<double>(driver.Now())));
   }
 
   MemorySettingsStore store;
@@ -125,30 +133,44 @@ TEST_F(ErrorDialogTest, AfterGameEndTheFinalDialogStaysAndLaterErrorsNeverReturn
   EXPECT_EQ(dialog->messageText->text(), "你的账号在别处登录");
 }
 
+// The day is the player's local day: checked in a zone near UTC and in zones far to either side of it.
 TEST_F(ErrorDialogTest, OnceADayBoxSuppressesByDayOfTheMonth) {
-  constexpr const char* kKey = "low_watch_ad";
-  SetDay(2026, 3, 5);
-  EXPECT_TRUE(ErrorDialog::ShouldShowAgain(kKey));
-  dialog->Show("观看广告提升活跃评分", "观看", "取消", nullptr);
-  dialog->DisplayDoNotShowAgainToday(kKey);
-  EXPECT_TRUE(dialog->doNotShowAgainToggleGroup->activeSelf());
-  EXPECT_FALSE(dialog->doNotShowAgainToggle->isOn());
-  dialog->doNotShowAgainToggle->SetIsOn(true);
-  dialog->OnClickNo();
-  EXPECT_EQ(store.GetInt(kKey, -1), 5);
-  EXPECT_GE(store.saves, 1);
-  EXPECT_FALSE(ErrorDialog::ShouldShowAgain(kKey));
-  SetDay(2026, 3, 6);
-  EXPECT_TRUE(ErrorDialog::ShouldShowAgain(kKey));
-  SetDay(2026, 4, 5);
-  EXPECT_FALSE(ErrorDialog::ShouldShowAgain(kKey));
+  const char* saved = std::getenv("TZ");
+  const std::string keep = saved ? saved : "";
+  for (const char* zone : {"UTC", "Pacific/Auckland", "America/Los_Angeles"}) {
+    SCOPED_TRACE(zone);
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    store.DeleteKey("low_watch_ad");
+    constexpr const char* kKey = "low_watch_ad";
+    SetDay(2026, 3, 5);
+    EXPECT_TRUE(ErrorDialog::ShouldShowAgain(kKey));
+    dialog->Show("观看广告提升活跃评分", "观看", "取消", nullptr);
+    dialog->DisplayDoNotShowAgainToday(kKey);
+    EXPECT_TRUE(dialog->doNotShowAgainToggleGroup->activeSelf());
+    EXPECT_FALSE(dialog->doNotShowAgainToggle->isOn());
+    dialog->doNotShowAgainToggle->SetIsOn(true);
+    dialog->OnClickNo();
+    EXPECT_EQ(store.GetInt(kKey, -1), 5);
+    EXPECT_GE(store.saves, 1);
+    EXPECT_FALSE(ErrorDialog::ShouldShowAgain(kKey));
+    SetDay(2026, 3, 6);
+    EXPECT_TRUE(ErrorDialog::ShouldShowAgain(kKey));
+    SetDay(2026, 4, 5);
+    EXPECT_FALSE(ErrorDialog::ShouldShowAgain(kKey));
 
-  // A later Show hides the box again and closing with it unticked stores nothing.
-  SetDay(2026, 4, 7);
-  dialog->Show("再次提示", "观看", "取消", nullptr);
-  EXPECT_FALSE(dialog->doNotShowAgainToggleGroup->activeSelf());
-  dialog->OnClickYes();
-  EXPECT_EQ(store.GetInt(kKey, -1), 5);
+    // A later Show hides the box again and closing with it unticked stores nothing.
+    SetDay(2026, 4, 7);
+    dialog->Show("再次提示", "观看", "取消", nullptr);
+    EXPECT_FALSE(dialog->doNotShowAgainToggleGroup->activeSelf());
+    dialog->OnClickYes();
+    EXPECT_EQ(store.GetInt(kKey, -1), 5);
+  }
+  if (saved)
+    ::setenv("TZ", keep.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 TEST_F(ErrorDialogTest, ADialogTiedToATargetClosesAsNoWhenTheTargetGoes) {
@@ -219,6 +241,16 @@ TEST_F(ErrorCodeLoad, ATableCutShortIsLoggedAsIncompleteNotAsSuccess) {
   EXPECT_TRUE(log.Contains("第5行", LogLevel::Warning));
   EXPECT_EQ(ErrorCodeMessages::GetErrorMessage(8), "八");
   EXPECT_EQ(ErrorCodeMessages::GetErrorMessage(9), "错误码:9");
+}
+
+TEST_F(ErrorCodeLoad, AMissingTableIsAnErrorAndNeverReportedLoaded) {
+  const std::filesystem::path missing = std::filesystem::temp_directory_path() / "quibbo-no-such-folder" / "error_codes.txt";
+  ErrorCodeMessages& table = ErrorCodeMessages::Build(driver->ActiveScene().CreateObject("App"), missing);
+  driver.Step(3);
+  EXPECT_EQ(ErrorCodeMessages::instance, &table);
+  EXPECT_TRUE(log.Contains("cannot be read", LogLevel::Error));
+  EXPECT_FALSE(log.Contains("更新ErrorCode成功"));
+  EXPECT_EQ(ErrorCodeMessages::GetErrorMessage(7), "错误码:7");
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(Overlays, MaskSitsJustBelowTheTopmostLiveDialogAndNeverBelowIndexZero) {
 TEST_F(Overlays, BusyRequestOfADeactivatedOwnerIsReleasedAtTheEndOfThatFrame) {
   GameObject& owner = driver->ActiveScene().CreateObject("Owner");
   auto& work = owner.AddComponent<RoutineRunner>();
-  circle->RequireCircle(&work);
+  circle->RequireCircle(work);
   driver.Step();
   EXPECT_TRUE(circle->IsOn());
   EXPECT_EQ(masks->counter.Count(), 1);
@@ -99,21 +99,17 @@ TEST_F(Overlays, BusyRequestOfADeactivatedOwnerIsReleasedAtTheEndOfThatFrame) {
 }
 
 TEST_F(Overlays, DisableCircleForgetsEveryEarlierRequest) {
-  circle->RequireCircle();
-  circle->RequireCircle();
-  circle->RequireCircle();
+  OverlayToken requests[] = {circle->AcquireCircle(), circle->AcquireCircle(), circle->AcquireCircle()};
   driver.Step();
   circle->DisableCircle();
   EXPECT_FALSE(circle->IsOn());
   EXPECT_EQ(masks->counter.Count(), 0);
-  circle->ReleaseCircle();
-  circle->ReleaseCircle();
-  circle->ReleaseCircle();
+  for (OverlayToken& request : requests) request.Release();
   EXPECT_EQ(circle->counter.Count(), 0);
   EXPECT_EQ(masks->counter.Count(), 0);
   driver.AdvanceTo(1.0);
   EXPECT_FALSE(CircleActive());
-  circle->RequireCircle();
+  OverlayToken next = circle->AcquireCircle();
   EXPECT_TRUE(circle->IsOn());
   EXPECT_TRUE(CircleActive());
   driver.AdvanceTo(2.0);
@@ -125,12 +121,12 @@ TEST_F(Overlays, ALateReleaseFromBeforeDisableCircleKeepsANewRequest) {
   GameObject& ownerObject = driver->ActiveScene().CreateObject("OldOwner");
   auto& oldOwner = ownerObject.AddComponent<RoutineRunner>();
   OverlayToken oldToken = circle->AcquireCircle();
-  circle->RequireCircle(&oldOwner);
+  circle->RequireCircle(oldOwner);
   circle->DisableCircle();
 
   OverlayToken newRequest = circle->AcquireCircle();
   oldToken.Release();
-  circle->ReleaseCircle(&oldOwner);
+  circle->ReleaseCircle(oldOwner);
   ownerObject.SetActive(false);
   driver.Step();
   EXPECT_TRUE(circle->IsOn());
@@ -142,15 +138,15 @@ TEST_F(Overlays, ALateReleaseFromBeforeDisableCircleKeepsANewRequest) {
   EXPECT_EQ(masks->counter.Count(), 0);
 }
 
-// Owners still listed when the count reached 0 by other releases are let go then, so a request made during the
-// fade-out is not released by their later sweep.
-TEST_F(Overlays, OwnersListedWhenTheCountReachesZeroDoNotReleaseALaterRequest) {
+// Owners listed when the circle was switched off are let go then, so a request made during the fade-out is not
+// released by their later sweep.
+TEST_F(Overlays, OwnersListedWhenTheCircleIsSwitchedOffDoNotReleaseALaterRequest) {
   GameObject& ownerObject = driver->ActiveScene().CreateObject("Owner");
   auto& owner = ownerObject.AddComponent<RoutineRunner>();
-  circle->RequireCircle(&owner);
-  circle->ReleaseCircle(); // an anonymous release takes the count to 0
+  circle->RequireCircle(owner);
+  circle->DisableCircle();
   driver.Step();
-  circle->RequireCircle(); // within the 0.3 s fade-out
+  OverlayToken later = circle->AcquireCircle(); // within the 0.3 s fade-out
   ownerObject.SetActive(false);
   driver.Step();
   EXPECT_TRUE(circle->IsOn());

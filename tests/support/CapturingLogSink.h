@@ -36,6 +36,14 @@ public:
     return false;
   }
 
+  // How many messages contain `text`.
+  int Count(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (const Entry& entry : entries_) count += entry.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+  }
+
 private:
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;

@@ -22,7 +22,9 @@ class ChildProcess {
 public:
   using Clock = std::chrono::steady_clock;
 
-  ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  // `workingDir` empty: the test's own working folder.
+  ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               const std::string& workingDir = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -31,6 +33,7 @@ public:
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -157,6 +157,8 @@ void AppearancePreviewWindow::OnBuyButtonClicked() {
                          const AvatarData* item = AvatarStorage::TryGetData(id);
                          if (!item) return;
                          NetworkManager::BuyAndWearEquipment(*item);
+                         // The backend's balance follows the purchase, so a refused one shows its true gold.
+                         FeedbackValueTrackingManager::RequireSync();
                          window->RepaintAvatarAndCurrentList();
                          Hide();
                        });
@@ -195,9 +197,9 @@ void ChangeNameView::OnConfirm() {
 
 Routine ChangeNameView::FilterWorldAndSend(std::string newName) {
   ConnectionCircle* busy = circle;
-  if (busy) busy->RequireCircle(window);
+  if (busy) busy->RequireCircle(*window);
   auto release = [busy, this] {
-    if (busy) busy->ReleaseCircle(window);
+    if (busy) busy->ReleaseCircle(*window);
   };
   int retries = 1;
   std::optional<std::string> filtered;

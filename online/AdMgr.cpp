@@ -108,14 +108,14 @@ void AdMgr::Show(int kind, const char* advertId, std::function<void()> onEnd) {
 
 Routine AdMgr::WaitAndPlayAds(std::string advertId, std::function<void()> onEnd) {
   ConnectionCircle* busy = circle;
-  if (busy) busy->RequireCircle(this);
+  if (busy) busy->RequireCircle(*this);
   auto gained = std::make_shared<int>(0); // 0 waiting, 1 applied, 2 dropped
   TcbMsg::SendViewAD([gained](bool applied) { *gained = applied ? 1 : 2; }, advertId);
   const double deadline = RealNow() + kRewardWaitSeconds;
   const int* state = gained.get();
   co_await WaitUntil([state, deadline] { return *state != 0 || RealNow() >= deadline; });
   if (*gained != 1) log::Warning("advert {} reward not granted ({})", advertId, *gained == 2 ? "dropped" : "no answer");
-  if (busy) busy->ReleaseCircle(this);
+  if (busy) busy->ReleaseCircle(*this);
   pendingAction_ = nullptr;
   if (*gained == 1 && onEnd) onEnd();
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
 #include "game/BanStateChecker.h"
+#include "online/AdMgr.h"
 #include "online/EndpointHttp.h"
 #include "online/TcbData.h"
 #include "online/TcbMsg.h"
@@ -20,6 +21,7 @@
 #include "platform/base64/Base64.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "platform/json/JsonRecord.h"
+#include "room/NetworkManager.h"
 #include "room/UserInfo.h"
 #include "shell/DialogMasks.h"
 #include "shell/DrawGameSettings.h"
@@ -299,6 +301,32 @@ TEST_F(SignedEndToEndTest, RenameWithModerationAndBuyThroughTheOperationStream) 
   EXPECT_EQ(p.equipJson, R"({"0":{"2":21000001}})");
   EXPECT_TRUE(sink.Contains("not enough gold"));
   EXPECT_TRUE(msg.Queue().empty());
+  ExpectLogFree();
+}
+
+TEST_F(SignedEndToEndTest, AWatchedAdvertIsRewardedOnceAndAShortPurchaseChangesNothing) {
+  ASSERT_TRUE(SignIn("p1"));
+  TcbMsg& msg = driver->CreateObject("Tcb").AddComponent<TcbMsg>();
+  AdMgr& adverts = driver->CreateObject("Adverts").AddComponent<AdMgr>(); // no SDK: a show counts as watched
+  const StoredPlayer before = Stored("p1");
+  int ended = 0;
+  adverts.ShowGoldAddReward([&ended] { ++ended; });
+  ASSERT_TRUE(Until([&] { return ended > 0; }, 0.25, [&msg] { return msg.HasBatchInFlight(); }));
+  driver.Step(8, 0.25);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(Stored("p1").gold, before.gold + OperationStream::kAdGold);
+  EXPECT_EQ(TcbData::myPlayerData.Gold, Stored("p1").gold);
+  EXPECT_EQ(TcbData::myPlayerData.ReadAds, before.readAds + 1);
+
+  // 150 gold against a face of 170: refused on the client, nothing queued, the same gold on both sides.
+  AvatarData face;
+  face.id = 21000004;
+  face.price = 170;
+  face.bodyPart = AvatarBodyPart::Head;
+  NetworkManager::BuyAndWearEquipment(face);
+  EXPECT_TRUE(msg.Queue().empty());
+  EXPECT_EQ(TcbData::myPlayerData.Gold, Stored("p1").gold);
+  EXPECT_FALSE(TcbData::myPlayerData.Items.contains(face.id));
   ExpectLogFree();
 }
 

@@ -5,6 +5,7 @@
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/DictFunctions.h"
+#include "devserver/cloud/GameResults.h"
 #include "devserver/cloud/RoomFunctions.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/im/ProsodyServer.h"
@@ -158,8 +159,19 @@ int main(int argc, char** argv) {
     qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
     qb::devserver::DictFunctions dictFunctions(dicts);
     dictFunctions.Register(backend);
-    roomServer.SetGame(
-        std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()())));
+    auto relay = std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()()));
+    // A finished game's places and votes go to the players' records, one transaction per game.
+    relay->SetResultSink([&backend](const std::string& roomId,
+                                    const std::vector<qb::devserver::RelayGame::PlayerResult>& results) {
+      std::vector<qb::devserver::GameResultRow> rows;
+      for (const auto& r : results) rows.push_back({r.id, r.tier, r.likes, r.dislikes});
+      try {
+        qb::devserver::AddGameResults(backend.Store(), rows);
+      } catch (const std::exception& e) {
+        qb::log::Error("quibbo-devserver: results of room {} not stored: {}", roomId, e.what());
+      }
+    });
+    roomServer.SetGame(relay);
     backend.Start();
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}{}", backend.Port(),

@@ -19,6 +19,7 @@
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
+#include "game/RewindRankView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
@@ -29,7 +30,10 @@
 #include "online/WordFilter.h"
 #include "room/NetworkManager.h"
 #include "room/FeedbackValueTrackingManager.h"
+#include "room/LocalServerConfig.h"
 #include "room/NetClient.h"
+#include "room/RoomDataPersistentCache.h"
+#include "room/UserInfo.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
@@ -101,6 +105,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // changes.
   GameObject& services = scene.CreateObject("Services");
   services.AddComponent<NetClient>();
+  // The development room server's address, the local player's identity and the cache of room players (kept
+  // across restarts, saved when the game loses the focus).
+  services.AddComponent<LocalServerConfig>();
+  services.AddComponent<UserInfo>();
+  services.AddComponent<RoomDataPersistentCache>();
   services.AddComponent<FeedbackValueTrackingManager>();
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
@@ -122,7 +131,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
-  StagePlaceholderView& rewindRankView = PlaceholderView(canvas, "RewindRankView", input);
+  RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
   ChatView& chat = StageView<ChatView>(canvas, "ChatView", input);
   {
     RectTransform& rect = UiFactory::Rect(chat.gameObject());

@@ -64,6 +64,12 @@ void GameStateController::Awake() {
   connections_.push_back(NetworkManager::onMessageFromOtherPlayer.Connect(
       [this](const PlayerMessageEvent& e, const PlayerMessageJson& m) { OnMessageFromOtherPlayer(e, m); }));
   connections_.push_back(
+      NetworkManager::onSystemMessage.Connect([this](const std::string& line) { AddSystemMessageToChatView(line); }));
+  connections_.push_back(NetworkManager::onLeavingRoom.Connect([this] { muteDismissRoomMessageTime = 2; }));
+  NetworkManager::currentStageOf = [this](const std::string& roomId) {
+    return static_cast<std::int32_t>(GetCurrentState(roomId).Stage);
+  };
+  connections_.push_back(
       Engine::Current().onApplicationPause.Connect([this](bool paused) { OnApplicationPause(paused); }));
   SubscribeToInstantMessaging();
 }
@@ -94,6 +100,7 @@ Routine GameStateController::StartUp() {
 void GameStateController::OnDestroy() {
   onLostPaintsFounded = std::make_shared<Signal<const PaintMap&>>();
   connections_.clear();
+  NetworkManager::currentStageOf = nullptr;
   imConnections_.clear();
   {
     std::lock_guard lock(locker2);
@@ -295,12 +302,6 @@ void GameStateController::ClearRewindPaintCache() {
   cachedRewindPaints.clear();
   cachedPaints.clear();
   currentRTIndex = 0;
-}
-
-// Stands in for the replay renderer until it is built: the drawing is accepted and not drawn.
-Routine GameStateController::AddRewindPaintCache(std::string playerID, std::vector<std::string> paintJsonArray) {
-  log::Debug("Replay picture of {} ({} chunks) is not rendered in this build", playerID, paintJsonArray.size());
-  co_return;
 }
 
 // --- Main loop ----------------------------------------------------------------------------------------------------

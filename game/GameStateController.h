@@ -58,7 +58,11 @@ public:
   // --- State -------------------------------------------------------------------------------------------------
   // A record was stored since the main loop last looked (one flag for all rooms).
   bool messageDirty = false;
-  // Rendered replay pictures by player id, and drawings waiting to be rendered by player id.
+  // Replay pictures: the textures handed out round-robin (made on first use), the picture handed out where a
+  // player has none, the rendered pictures by player id, and drawings waiting to be rendered by player id.
+  static constexpr std::size_t kRewindPoolSize = 16; // at least the most players of a room
+  std::vector<TexturePtr> rtPool;
+  TexturePtr fallbackRT;
   std::map<std::string, TexturePtr> cachedRewindPaints;
   std::map<std::string, std::vector<std::string>> cachedPaints;
   std::int32_t currentRTIndex = 0;
@@ -105,8 +109,15 @@ public:
 
   // Replay-picture cache: empties both caches and restarts the texture round.
   void ClearRewindPaintCache();
-  // Renders a player's drawing chunks into the player's picture.
+  // Renders a player's drawing chunks into the player's picture (the fallback picture when a chunk does not
+  // decode); redrawn in place when it runs again for the player.
   Routine AddRewindPaintCache(std::string playerID, std::vector<std::string> paintJsonArray);
+  // Draws the fallback picture into the player's picture.
+  Routine AddFallbackRewindCache(std::string playerID);
+  // The player's picture; without one, `fallbackRT` when `fallback` is set, else none.
+  TexturePtr FetchRewindCache(const std::string& playerID, bool fallback);
+  // The player's picture with `*exist` true, or `fallbackRT` with `*exist` false.
+  TexturePtr FetchRewindCache(const std::string& playerID, bool* exist);
 
   // Queue sizes, for tests and diagnostics.
   std::size_t PendingDataCount();

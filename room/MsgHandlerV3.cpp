@@ -3,7 +3,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/GameStateController.h"
 #include "online/TcbData.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/json/JsonTextReader.h"
@@ -230,7 +229,7 @@ void OnChatForbidden(NetClient&, std::string_view text) {
   const std::int64_t remaining = ban.Duration - now;
   const std::string message = fmt::format("因多人举报，{}小时内，您被禁止发言！", remaining / 3600);
   SimpleAlertView::Show(2, message, false);
-  if (GameStateController::instance) GameStateController::instance->AddSystemMessageToChatView(message);
+  NetworkManager::onSystemMessage.Raise(message);
 }
 
 constexpr MsgHandlerV3 Row(MsgId id, void (*handle)(NetClient&, std::string_view)) {

@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "game/GameStateController.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "platform/json/JsonRecord.h"
@@ -207,7 +206,7 @@ Routine NetworkManager::LeaveRoom(IErrorHandler*, std::function<void()>) {
       break;
     }
   }
-  if (GameStateController::instance) GameStateController::instance->muteDismissRoomMessageTime = 2;
+  onLeavingRoom.Raise();
   std::shared_ptr<const IC2SMsg> request;
   MsgId id = MsgId::C2S_LeaveRoom;
   if (!otherOnline && IsMeV3(room->RoomInfo->owner)) {

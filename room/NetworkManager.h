@@ -137,6 +137,14 @@ public:
   static inline Signal<const PlayerProfileEvent&> onPlayerProfileChanged;
   static inline Signal<const PlayerMessageEvent&, const PlayerMessageJson&> onMessageFromOtherPlayer;
   static inline Signal<const ServerMessageEvent&> onMessageFromServer;
+  // A line for the chat's system messages (the chat-ban notice); the game controller shows it.
+  static inline Signal<const std::string&> onSystemMessage;
+  // The player leaves the room on purpose (raised before the request goes): the dismissal that may follow is not
+  // announced as news.
+  static inline Signal<> onLeavingRoom;
+  // The stage of a room's game as the game controller keeps it, for the presence card; set by the controller
+  // while it lives (unset: the card says 0).
+  static inline std::function<std::int32_t(const std::string& roomId)> currentStageOf;
 
   static void TriggerOnJoinRoomV3(const JoinRoomEvent& e) { onJoinRoom.Raise(e); }
   static void TriggerOnLeaveRoomV3(const LeaveRoomEvent& e) { onLeaveRoom.Raise(e); }

@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "game/GameStateController.h"
 #include "lobby/FriendListContainer.h"
 #include "lobby/FriendRequestData.h"
 #include "online/IMUtil.h"
@@ -385,8 +384,7 @@ FriendRequestData NetworkManager::BuildPresenceCard() {
   std::shared_ptr<RoomRecord> room;
   if (TryGetCurrentRoom(room)) {
     card.roomID = room->id;
-    if (GameStateController::instance)
-      card.gamingState = static_cast<std::uint8_t>(GameStateController::instance->GetCurrentState(room->id).Stage);
+    if (currentStageOf) card.gamingState = static_cast<std::uint8_t>(currentStageOf(room->id));
   }
   const im::IImClient* client = IMUtil::Client();
   card.lastSyncTime = client ? client->GetServerTime() : 0;

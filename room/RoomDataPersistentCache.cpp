@@ -2,6 +2,8 @@
 // cache saved to and loaded from "last_save".
 #include "room/RoomDataPersistentCache.h"
 
+#include "engine/core/Engine.h"
+
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "platform/json/JsonRecord.h"
@@ -15,6 +17,8 @@ void RoomDataPersistentCache::Start() {
   instance = this;
   joinConnection_ = NetworkManager::onJoinRoom.Connect([this](const JoinRoomEvent& e) { OnUserJoinRoom(e); });
   leaveConnection_ = NetworkManager::onLeaveRoom.Connect([this](const LeaveRoomEvent& e) { OnUserLeftRoom(e); });
+  // Going to the background is losing the focus: the cache is saved then, and read again on the way back.
+  focusConnection_ = Engine::Current().onApplicationPause.Connect([this](bool paused) { OnApplicationFocus(!paused); });
   Load();
 }
 

@@ -37,7 +37,7 @@ public:
   void Save();
   void OnUserJoinRoom(const JoinRoomEvent& event);
   void OnUserLeftRoom(const LeaveRoomEvent& event);
-  // The application gained (Load) or lost (Save) the focus; the platform layer forwards it.
+  // The application gained (Load) or lost (Save) the focus: the engine's pause and resume, connected at Start.
   void OnApplicationFocus(bool hasFocus);
 
 protected:
@@ -48,6 +48,7 @@ protected:
 private:
   Connection joinConnection_;
   Connection leaveConnection_;
+  Connection focusConnection_;
 };
 
 } // namespace qb

@@ -26,6 +26,9 @@ void ResetRoomStatics() {
   NetworkManager::onPlayerProfileChanged.DisconnectAll();
   NetworkManager::onMessageFromOtherPlayer.DisconnectAll();
   NetworkManager::onMessageFromServer.DisconnectAll();
+  NetworkManager::onSystemMessage.DisconnectAll();
+  NetworkManager::onLeavingRoom.DisconnectAll();
+  NetworkManager::currentStageOf = nullptr;
   RoomV3::CreateRoomSetting = {};
   RoomV3::Cursor = 0;
   RoomV3::ServerCursor = 0;

@@ -5,7 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "platform/json/JsonRecord.h"
+#include "game/PaintCache.h"
+#include "game/Rewinding.h"
+#include "game/VoteV2Info.h"
+#include "room/BackToRoom.h"
 #include "room/DrawGameRoomCustomProperties.h"
+#include "room/FetchPaintCache.h"
+#include "room/OwnerVote.h"
+#include "room/PlayerVoteV2.h"
 #include "room/PlayerChooseWord.h"
 #include "room/PlayerConfirmAnswer.h"
 #include "room/PlayerConfirmPaint.h"
@@ -41,9 +48,24 @@ struct StageRecord {
   std::int32_t TotalRound = 0;
   std::int32_t NowRound = 0;
   std::int32_t TotalLoop = 0;
+  std::int32_t NowLoop = 0;
   eConfirmState ConfirmState = eConfirmState::None;
   json::OrderedMap<std::vector<std::string>> Paints;
   std::string PrevPlayerID;
+  // The replay and the stages after it.
+  Rewinding RewindingType = Rewinding::None;
+  std::int32_t RewindingChainIndex = 0;
+  std::optional<std::vector<std::string>> Paint;
+  std::optional<std::string> ThisPlayerID;
+  std::string ThisPlayerZeltID;
+  std::string Answer;
+  bool EndWithPainting = false;
+  std::string FinalAnswer;
+  std::vector<VoteV2Info> ChainRank;
+  std::vector<std::string> PaintsOwner;
+  std::string StartPlayerID;
+  std::string CurRate;
+  json::OrderedMap<std::int32_t> Scores;
 
   static constexpr auto Fields() {
     using T = StageRecord;
@@ -54,7 +76,34 @@ struct StageRecord {
                            json::F("Question", &T::Question), json::F("TotalRound", &T::TotalRound),
                            json::F("NowRound", &T::NowRound), json::F("TotalLoop", &T::TotalLoop),
                            json::F("ConfirmState", &T::ConfirmState), json::F("Paints", &T::Paints),
-                           json::F("PrevPlayerID", &T::PrevPlayerID));
+                           json::F("PrevPlayerID", &T::PrevPlayerID), json::F("NowLoop", &T::NowLoop),
+                           json::F("RewindingType", &T::RewindingType),
+                           json::F("RewindingChainIndex", &T::RewindingChainIndex), json::F("Paint", &T::Paint),
+                           json::F("ThisPlayerID", &T::ThisPlayerID),
+                           json::F("ThisPlayerZeltID", &T::ThisPlayerZeltID), json::F("Answer", &T::Answer),
+                           json::F("EndWithPainting", &T::EndWithPainting),
+                           json::F("FinalAnswer", &T::FinalAnswer), json::F("ChainRank", &T::ChainRank),
+                           json::F("PaintsOwner", &T::PaintsOwner), json::F("StartPlayerID", &T::StartPlayerID),
+                           json::F("CurRate", &T::CurRate), json::F("Scores", &T::Scores));
+  }
+};
+
+// A vote update: not a state, so it carries no stage or stamp.
+struct VoteRecord {
+  std::int32_t Version = kProtocolVersion;
+  VoteV2Info VoteV2Sync;
+  static constexpr auto Fields() {
+    return json::FieldList(json::F("Version", &VoteRecord::Version), json::F("VoteV2Sync", &VoteRecord::VoteV2Sync));
+  }
+};
+
+// The answer to "GRPS": drawings by player id.
+struct PaintsRecord {
+  std::int32_t Version = kProtocolVersion;
+  json::OrderedMap<PaintCache> RewindingPaints;
+  static constexpr auto Fields() {
+    return json::FieldList(json::F("Version", &PaintsRecord::Version),
+                           json::F("RewindingPaints", &PaintsRecord::RewindingPaints));
   }
 };
 
@@ -94,8 +143,14 @@ bool GameTimes::Parse(std::string_view text, GameTimes& times, std::string& erro
     else if (name == "paint") out.painting = value;
     else if (name == "answer") out.answering = value;
     else if (name == "grace") out.grace = value;
+    else if (name == "rewind") out.rewind = value;
+    else if (name == "rate") out.rate = value;
+    else if (name == "pick") out.pick = value;
+    else if (name == "shown") out.shown = value;
+    else if (name == "final") out.final = value;
     else {
-      error = "unknown stage \"" + std::string(name) + "\" (tick, choose, paint, answer, grace)";
+      error = "unknown stage \"" + std::string(name) +
+              "\" (tick, choose, paint, answer, grace, rewind, rate, pick, shown, final)";
       return false;
     }
   }
@@ -146,6 +201,14 @@ void RelayGame::Evaluate(std::int64_t nowMs) {
     Enter(GameState::Prepare, 0, nowMs);
   } else if (IsPlaying(stage_) && AllOnlineDone()) {
     CloseStage(nowMs);
+  } else if (stage_ == GameState::OwnerRating &&
+             (!chains_[static_cast<std::size_t>(replayChain_)].pick.empty() ||
+              !IsOnline(chains_[static_cast<std::size_t>(replayChain_)].starter))) {
+    CloseStage(nowMs);
+  } else if (stage_ == GameState::Final &&
+             std::all_of(players_.begin(), players_.end(),
+                         [&](const std::string& id) { return !IsOnline(id) || Contains(back_, id); })) {
+    CloseStage(nowMs);
   }
 }
 
@@ -176,16 +239,115 @@ void RelayGame::CloseStage(std::int64_t nowMs) {
     FillMissing();
     if (round_ >= totalRound_) {
       log::Info("game: room {}: all {} rounds played", roomId_, totalRound_);
-      ready_.clear();
-      round_ = 0;
-      return Enter(GameState::Prepare, 0, nowMs);
+      return StartReplay(nowMs);
     }
     ++round_;
     return Enter(round_ % 2 == 1 ? GameState::Painting : GameState::Answering,
                  round_ % 2 == 1 ? (times_.painting > 0 ? times_.painting : settings_.paintTime) : times_.answering,
                  nowMs);
+  case GameState::Rewinding: ++replayStep_; return EnterReplayStep(nowMs);
+  case GameState::Rating: return Enter(GameState::OwnerRating, times_.pick, nowMs);
+  case GameState::OwnerRating: {
+    Chain& chain = chains_[static_cast<std::size_t>(replayChain_)];
+    if (chain.pick.empty()) {
+      for (const auto& [drawer, votes] : RankOf(replayChain_))
+        if (drawer != chain.starter) {
+          chain.pick = drawer;
+          break;
+        }
+      log::Info("game: room {}: chain {} not picked in time; {}", roomId_, replayChain_,
+                chain.pick.empty() ? std::string("no drawing to pick") : "taken: " + Shown(chain.pick));
+    }
+    if (chain.pick.empty()) return AfterChain(nowMs);
+    return Enter(GameState::OwnerRatingConfirm, times_.shown, nowMs);
+  }
+  case GameState::OwnerRatingConfirm: return AfterChain(nowMs);
+  case GameState::Final:
+    ready_.clear();
+    round_ = 0;
+    replayChain_ = -1;
+    return Enter(GameState::Prepare, 0, nowMs);
   default: closeAt_.reset();
   }
+}
+
+void RelayGame::StartReplay(std::int64_t nowMs) {
+  votes_.assign(chains_.size(), {});
+  for (std::size_t c = 0; c < chains_.size(); ++c)
+    for (int k = 1; k <= totalRound_; k += 2)
+      votes_[c].emplace_back(chains_[c].steps[static_cast<std::size_t>(k)].playerId, Votes{});
+  back_.clear();
+  results_.clear();
+  replayChain_ = 0;
+  replayStep_ = 1;
+  EnterReplayStep(nowMs);
+}
+
+void RelayGame::EnterReplayStep(std::int64_t nowMs) {
+  if (replayStep_ > totalRound_) return Enter(GameState::Rating, times_.rate, nowMs);
+  Enter(GameState::Rewinding, times_.rewind, nowMs);
+}
+
+void RelayGame::AfterChain(std::int64_t nowMs) {
+  if (static_cast<std::size_t>(replayChain_ + 1) >= chains_.size()) return EnterFinal(nowMs);
+  ++replayChain_;
+  replayStep_ = 1;
+  EnterReplayStep(nowMs);
+}
+
+void RelayGame::EnterFinal(std::int64_t nowMs) {
+  results_.clear();
+  for (const std::string& id : players_) results_.push_back({id});
+  auto resultOf = [&](const std::string& id) -> PlayerResult* {
+    for (PlayerResult& r : results_)
+      if (r.id == id) return &r;
+    return nullptr;
+  };
+  for (std::size_t c = 0; c < chains_.size(); ++c) {
+    for (const auto& [drawer, votes] : votes_[c])
+      if (PlayerResult* r = resultOf(drawer)) {
+        r->likes += votes.good;
+        r->dislikes += votes.bad;
+      }
+    if (PlayerResult* r = resultOf(chains_[c].pick)) r->cups += 2;
+    const auto rank = RankOf(static_cast<int>(c));
+    if (!rank.empty() && rank.front().second.good - rank.front().second.bad > 0)
+      if (PlayerResult* r = resultOf(rank.front().first)) r->cups += 1;
+  }
+  for (PlayerResult& r : results_)
+    if (r.dislikes > r.likes) r.cups -= 1;
+  for (PlayerResult& r : results_) {
+    std::vector<std::int32_t> above;
+    for (const PlayerResult& o : results_)
+      if (o.cups > r.cups && std::find(above.begin(), above.end(), o.cups) == above.end())
+        above.push_back(o.cups);
+    r.tier = static_cast<int>(above.size()) + 1;
+  }
+  back_.clear();
+  if (resultSink_) resultSink_(roomId_, results_);
+  Enter(GameState::Final, times_.final, nowMs);
+}
+
+RelayGame::Votes* RelayGame::VotesOf(int chain, const std::string& drawer) {
+  if (chain < 0 || static_cast<std::size_t>(chain) >= votes_.size()) return nullptr;
+  for (auto& [id, votes] : votes_[static_cast<std::size_t>(chain)])
+    if (id == drawer) return &votes;
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, RelayGame::Votes>> RelayGame::RankOf(int chain) const {
+  std::vector<std::pair<std::string, Votes>> rank;
+  const Chain& c = chains_[static_cast<std::size_t>(chain)];
+  for (const auto& [drawer, votes] : votes_[static_cast<std::size_t>(chain)]) {
+    const bool real = std::any_of(c.steps.begin(), c.steps.end(), [&](const Step& s) {
+      return s.playerId == drawer && !s.paint.empty() && s.state == eConfirmState::ValueOnLine;
+    });
+    if (real) rank.emplace_back(drawer, votes);
+  }
+  std::stable_sort(rank.begin(), rank.end(), [](const auto& a, const auto& b) {
+    return a.second.good - a.second.bad > b.second.good - b.second.bad;
+  });
+  return rank;
 }
 
 void RelayGame::StartGame(std::int64_t nowMs) {
@@ -289,6 +451,22 @@ void RelayGame::OnCommand(const std::string& playerId, std::string_view text, st
     NetworkCommand::PlayerConfirmAnswer as;
     if (!json::FromText(text, as, error, kCommandLimits)) return log::Warning("game: \"AS\" dropped: {}", error);
     OnAnswer(playerId, as.round, std::move(as.answer));
+  } else if (code.cmd == "VT2") {
+    NetworkCommand::PlayerVoteV2 vt;
+    if (!json::FromText(text, vt, error, kCommandLimits)) return log::Warning("game: \"VT2\" dropped: {}", error);
+    return OnVote(playerId, vt.good, vt.count, nowMs);
+  } else if (code.cmd == "OR") {
+    NetworkCommand::OwnerVote vote;
+    if (!json::FromText(text, vote, error, kCommandLimits)) return log::Warning("game: \"OR\" dropped: {}", error);
+    OnPick(playerId, vote.playerId, nowMs);
+  } else if (code.cmd == "CF") {
+    OnBack(playerId, nowMs);
+  } else if (code.cmd == "GRPS") {
+    NetworkCommand::FetchPaintCache fetch;
+    if (!json::FromText(text, fetch, error, kCommandLimits)) return log::Warning("game: \"GRPS\" dropped: {}", error);
+    return OnFetchPaints(playerId, fetch.playerIds, nowMs);
+  } else if (code.cmd == "RP" || code.cmd == "CRP") {
+    return log::Info("game: room {}: report {} from {} noted", roomId_, Shown(code.cmd), Shown(playerId));
   } else {
     log::Info("game: room {}: command {} from {} not handled in this stage", roomId_, Shown(code.cmd), Shown(playerId));
     return;
@@ -342,15 +520,146 @@ void RelayGame::OnAnswer(const std::string& playerId, std::int32_t round, std::s
   step->state = eConfirmState::ValueOnLine;
 }
 
+void RelayGame::OnVote(const std::string& playerId, bool good, std::int32_t count, std::int64_t nowMs) {
+  if (stage_ != GameState::Rewinding)
+    return log::Info("game: room {}: \"VT2\" from {} outside the replay; dropped", roomId_, Shown(playerId));
+  if (replayStep_ % 2 == 0 || PlayerIndex(playerId) < 0) return; // no drawing on show, or not a player of the game
+  const std::string& drawer =
+      chains_[static_cast<std::size_t>(replayChain_)].steps[static_cast<std::size_t>(replayStep_)].playerId;
+  const std::int64_t magnitude = std::min<std::int64_t>(std::llabs(static_cast<std::int64_t>(count)), kMaxVoteCount);
+  if (magnitude == 0) return;
+  if (drawer == playerId) return log::Info("game: room {}: {} voted on their own drawing; dropped", roomId_, Shown(playerId));
+  Votes* votes = VotesOf(replayChain_, drawer);
+  if (!votes) return;
+  (good ? votes->good : votes->bad) += static_cast<std::int32_t>(magnitude);
+  VoteRecord update;
+  update.VoteV2Sync.PlayerId = drawer;
+  update.VoteV2Sync.good = update.VoteV2Sync.chainGood = votes->good;
+  update.VoteV2Sync.bad = update.VoteV2Sync.chainBad = votes->bad;
+  const std::string text = json::ToText(update);
+  (void)nowMs;
+  for (const GameSeat& s : seats_)
+    if (s.online) send_(s.id, text);
+}
+
+void RelayGame::OnPick(const std::string& playerId, const std::string& drawer, std::int64_t nowMs) {
+  (void)nowMs;
+  if (stage_ != GameState::OwnerRating) return log::Warning("game: room {}: \"OR\" out of its stage; dropped", roomId_);
+  Chain& chain = chains_[static_cast<std::size_t>(replayChain_)];
+  if (playerId != chain.starter || !chain.pick.empty())
+    return log::Warning("game: room {}: \"OR\" from {}, not the chain's starter; dropped", roomId_, Shown(playerId));
+  const bool drew = std::any_of(votes_[static_cast<std::size_t>(replayChain_)].begin(),
+                                votes_[static_cast<std::size_t>(replayChain_)].end(),
+                                [&](const auto& v) { return v.first == drawer; });
+  if (!drew || drawer == playerId)
+    return log::Warning("game: room {}: \"OR\" names {}, not another drawer of the chain; dropped", roomId_,
+                        Shown(drawer));
+  chain.pick = drawer;
+}
+
+void RelayGame::OnBack(const std::string& playerId, std::int64_t nowMs) {
+  (void)nowMs;
+  if (stage_ != GameState::Final || PlayerIndex(playerId) < 0)
+    return log::Info("game: room {}: \"CF\" from {} outside the ranking; dropped", roomId_, Shown(playerId));
+  if (!Contains(back_, playerId)) back_.push_back(playerId);
+}
+
+void RelayGame::OnFetchPaints(const std::string& playerId, const std::vector<std::string>& ids,
+                              std::int64_t nowMs) {
+  (void)nowMs;
+  if (replayChain_ < 0 || stage_ < GameState::Rewinding || stage_ > GameState::OwnerRatingConfirm)
+    return log::Info("game: room {}: \"GRPS\" from {} outside the replay; dropped", roomId_, Shown(playerId));
+  const Chain& chain = chains_[static_cast<std::size_t>(replayChain_)];
+  PaintsRecord reply;
+  std::size_t left = 0;
+  for (const std::string& id : ids) {
+    if (PlayerIndex(id) < 0 || std::any_of(reply.RewindingPaints.begin(), reply.RewindingPaints.end(),
+                                           [&](const auto& e) { return e.first == id; }))
+      continue; // not a player of this game, or asked twice
+    PaintCache entry;
+    entry.ConfirmState = eConfirmState::NullOnLine;
+    for (int k = 1; k <= totalRound_; k += 2) {
+      const Step& step = chain.steps[static_cast<std::size_t>(k)];
+      if (step.playerId != id) continue;
+      entry.Paint = step.paint;
+      entry.ConfirmState = step.paint.empty() ? step.state : eConfirmState::ValueOnLine;
+    }
+    reply.RewindingPaints.emplace_back(id, std::move(entry));
+    if (json::ToText(reply).size() > kMaxRecordBytes) {
+      reply.RewindingPaints.pop_back();
+      ++left;
+    }
+  }
+  if (reply.RewindingPaints.empty())
+    return log::Info("game: room {}: \"GRPS\" from {}: nothing that fits to send", roomId_, Shown(playerId));
+  if (left > 0)
+    log::Info("game: room {}: \"GRPS\" from {}: {} drawings left for a later request", roomId_, Shown(playerId), left);
+  send_(playerId, json::ToText(reply));
+}
+
+std::string RelayGame::SharedRecord(std::int64_t nowMs) const {
+  StageRecord r;
+  r.Stage = stage_;
+  r.StartServerUTC = stageStart_;
+  r.CurrentServerUTC = nowMs;
+  r.TotalTickTime = static_cast<float>(stageSeconds_);
+  if (stage_ < GameState::Rewinding || stage_ > GameState::Final || replayChain_ < 0) return json::ToText(r);
+  r.TotalLoop = static_cast<std::int32_t>(chains_.size());
+  if (stage_ == GameState::Final) {
+    for (const PlayerResult& p : results_) r.Scores.emplace_back(p.id, p.cups);
+    return json::ToText(r);
+  }
+  const Chain& chain = chains_[static_cast<std::size_t>(replayChain_)];
+  r.NowLoop = replayChain_ + 1;
+  r.RewindingChainIndex = replayChain_;
+  r.TotalRound = totalRound_;
+  r.Question = chain.steps[0].text;
+  if (stage_ == GameState::Rewinding) {
+    const Step& step = chain.steps[static_cast<std::size_t>(replayStep_)];
+    r.NowRound = replayStep_;
+    r.ThisPlayerID = step.playerId;
+    r.ThisPlayerZeltID = step.playerId;
+    r.ConfirmState = step.state;
+    if (replayStep_ % 2 == 1) {
+      r.RewindingType = Rewinding::Paint;
+      r.Question = step.text;
+      r.Paint = step.paint;
+    } else {
+      r.RewindingType = Rewinding::Answer;
+      r.Answer = step.text;
+    }
+    return json::ToText(r);
+  }
+  if (stage_ == GameState::Rating) {
+    const Step& last = chain.steps.back();
+    r.ThisPlayerID = last.playerId;
+    r.EndWithPainting = totalRound_ % 2 == 1;
+    if (!r.EndWithPainting) r.FinalAnswer = last.text;
+    for (const auto& [drawer, votes] : RankOf(replayChain_)) {
+      if (r.ChainRank.size() == 3) break;
+      VoteV2Info info;
+      info.PlayerId = drawer;
+      info.good = info.chainGood = votes.good;
+      info.bad = info.chainBad = votes.bad;
+      r.ChainRank.push_back(info);
+    }
+    return json::ToText(r);
+  }
+  r.StartPlayerID = chain.starter;
+  for (const auto& [drawer, votes] : votes_[static_cast<std::size_t>(replayChain_)]) r.PaintsOwner.push_back(drawer);
+  if (stage_ == GameState::OwnerRatingConfirm) r.CurRate = chain.pick;
+  return json::ToText(r);
+}
+
 std::string RelayGame::RecordFor(const std::string& playerId, std::int64_t nowMs) const {
+  if (!IsPlaying(stage_)) return SharedRecord(nowMs);
   StageRecord r;
   r.StartServerUTC = stageStart_;
   r.CurrentServerUTC = nowMs;
   const int p = PlayerIndex(playerId);
-  if (!IsPlaying(stage_) || p < 0) {
+  if (p < 0) {
     // Players who are not in the running game wait in the waiting stage for the next one.
-    r.Stage = IsPlaying(stage_) ? GameState::Prepare : stage_;
-    r.TotalTickTime = IsPlaying(stage_) ? 0.0f : static_cast<float>(stageSeconds_);
+    r.Stage = GameState::Prepare;
     return json::ToText(r);
   }
   const Chain& chain = chains_[static_cast<std::size_t>(ChainOf(p, round_))];

@@ -7,8 +7,22 @@
 // word choice (Choosing: each player picks the word that starts their chain among three candidates), then
 // TotalRound = min(maxRound, players) rounds that alternate drawing (odd rounds) and guessing (even rounds). In
 // round k the player in seat p works on the chain started by seat p - (k - 1), so every chain passes seat by seat
-// and every player works once on every chain. After the last round the room is back in the waiting stage (Prepare)
-// and the finished chains stay readable until the next game starts.
+// and every player works once on every chain. After the last round the chains are replayed one after another: for
+// each chain one Rewinding record per drawing and guess (each its own stage, stamped), while the players' likes and
+// dislikes ("VT2") are summed per drawing and each change goes back to everyone as a vote update; then Rating (the
+// chain's end and its best-voted drawings), OwnerRating (the chain's starter picks the best drawing; "OR") and
+// OwnerRatingConfirm (the pick). Final shows every player's cups; when every online player has sent "CF", or at
+// its time-out, the room is back in Prepare. The finished chains stay readable until the next game starts.
+//
+// No-pick rule: when the starter does not pick in time (or is offline), the best-voted real drawing of the chain that
+// is not the starter's own is taken; with none, the confirmation is skipped. Cups: 2 for each pick, 1 for the
+// best-voted drawing of each chain when its net likes are above 0, and -1 for a player whose drawings got more
+// dislikes than likes over the game.
+//
+// "GRPS" size rule: the reply is one record, within the client's receive limit of 65,527 bytes a frame. The
+// requested drawings of the chain being replayed go in request order while they fit whole; a drawing that does not
+// fit is left out of that reply (the client still lacks it and asks again), and a requested player without a
+// drawing in the chain gets an empty entry (NullOnLine: the client draws the fallback picture).
 //
 // A stage ends when every online player has acted, or a grace period after its time is up (what a client sends
 // at its own deadline still counts). What is missing then is filled in: a word the player did not pick is drawn
@@ -46,9 +60,15 @@ struct GameTimes {
   double painting = 0;    // 0: the room's drawing time (paintTime of its settings)
   double answering = 40;
   double grace = 2;       // a stage stays open this long after its time is up
+  double rewind = 5;      // one replay step
+  double rate = 8;
+  double pick = 15;       // the starter's pick
+  double shown = 4;       // the pick shown
+  double final = 30;      // the ranking, until everyone is back
 
-  // Reads "name=seconds" pairs joined by ",", names tick, choose, paint, answer and grace (the others keep their
-  // values), e.g. "tick=1,choose=3,paint=4,answer=4,grace=0.5". False with `error` set on anything else.
+  // Reads "name=seconds" pairs joined by ",", names tick, choose, paint, answer, grace, rewind, rate, pick, shown
+  // and final (the others keep their values), e.g. "tick=1,choose=3,paint=4,answer=4,grace=0.5". False with
+  // `error` set on anything else.
   static bool Parse(std::string_view text, GameTimes& times, std::string& error);
 };
 
@@ -64,6 +84,8 @@ public:
   static constexpr std::size_t kCandidates = 3;
   static constexpr std::size_t kMaxDrawingBytes = 60000;
   static constexpr std::size_t kMaxAnswerUnits = 128; // UTF-16 code units, as the client cuts a guess
+  static constexpr std::size_t kMaxRecordBytes = 65527; // the client's receive limit of one frame
+  static constexpr std::int32_t kMaxVoteCount = 10;     // one "VT2" counts at most this many taps (40 a second)
 
   // Delivers one record to one player (the room server drops it for a player without a connection).
   using Sender = std::function<void(const std::string& playerId, const std::string& record)>;
@@ -82,7 +104,22 @@ public:
     std::string starter;
     std::vector<std::string> candidates;
     std::vector<Step> steps;
+    std::string pick; // the drawer the starter picked (or the no-pick rule chose); empty: none
   };
+  // Likes and dislikes of one player's drawing in one chain.
+  struct Votes {
+    std::int32_t good = 0;
+    std::int32_t bad = 0;
+  };
+  // What a finished game adds to each player's record.
+  struct PlayerResult {
+    std::string id;
+    std::int32_t cups = 0;
+    std::int32_t likes = 0;    // over all their drawings
+    std::int32_t dislikes = 0;
+    int tier = 0;              // 1 for the most cups; equal cups share a tier
+  };
+  using ResultSink = std::function<void(const std::string& roomId, const std::vector<PlayerResult>& results)>;
 
   RelayGame(std::string roomId, GameTimes times, const WordLists& words, std::int32_t seed, Sender send,
             std::int64_t nowMs);
@@ -103,6 +140,9 @@ public:
   // When Tick next has something to do; nullopt while nothing is timed.
   std::optional<std::int64_t> NextWake() const;
 
+  // Called once per game when it reaches Final, with every player of the game.
+  void SetResultSink(ResultSink sink) { resultSink_ = std::move(sink); }
+
   // The player's current record, stamped `nowMs` as its sending time.
   std::string RecordFor(const std::string& playerId, std::int64_t nowMs) const;
 
@@ -112,6 +152,10 @@ public:
   // The players of the running (or last) game in seat order, and its chains, chain i started by player i.
   const std::vector<std::string>& Players() const { return players_; }
   const std::vector<Chain>& Chains() const { return chains_; }
+  // The votes of chain `chain` by drawer, and the cups of the last game by player (set at Final).
+  const std::vector<std::vector<std::pair<std::string, Votes>>>& ChainVotes() const { return votes_; }
+  const std::vector<PlayerResult>& Results() const { return results_; }
+  int ReplayChain() const { return replayChain_; }
 
 private:
   struct Settings {
@@ -136,6 +180,18 @@ private:
   void OnChoose(const std::string& playerId, std::int32_t index);
   void OnPaint(const std::string& playerId, std::int32_t round, std::string paint, bool isFinal);
   void OnAnswer(const std::string& playerId, std::int32_t round, std::string answer);
+  void OnVote(const std::string& playerId, bool good, std::int32_t count, std::int64_t nowMs);
+  void OnPick(const std::string& playerId, const std::string& drawer, std::int64_t nowMs);
+  void OnBack(const std::string& playerId, std::int64_t nowMs);
+  void OnFetchPaints(const std::string& playerId, const std::vector<std::string>& ids, std::int64_t nowMs);
+
+  void StartReplay(std::int64_t nowMs);
+  void EnterReplayStep(std::int64_t nowMs); // the step `replayStep_` of chain `replayChain_`, or Rating after it
+  void AfterChain(std::int64_t nowMs);      // the next chain's replay, or Final
+  void EnterFinal(std::int64_t nowMs);
+  Votes* VotesOf(int chain, const std::string& drawer);
+  std::vector<std::pair<std::string, Votes>> RankOf(int chain) const; // real drawings, best-voted first
+  std::string SharedRecord(std::int64_t nowMs) const;
 
   std::string roomId_;
   GameTimes times_;
@@ -156,6 +212,13 @@ private:
   int totalRound_ = 0;
   std::vector<std::string> players_;
   std::vector<Chain> chains_;
+
+  int replayChain_ = -1; // the chain replayed in stages 5 to 8
+  int replayStep_ = 0;   // 1 ... totalRound_ during Rewinding
+  std::vector<std::vector<std::pair<std::string, Votes>>> votes_; // per chain, by drawer in round order
+  std::vector<std::string> back_; // players who sent "CF" in Final
+  std::vector<PlayerResult> results_;
+  ResultSink resultSink_;
 };
 
 } // namespace qb::devserver

@@ -18,6 +18,7 @@ RelayGame& RelayRooms::GameOf(const std::string& roomId) {
           host_->SendGameMessage(roomId, playerId, record);
         },
         host_->NowMs());
+    game->SetResultSink(resultSink_);
   }
   return *game;
 }

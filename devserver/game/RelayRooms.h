@@ -17,6 +17,8 @@ namespace qb::devserver {
 class RelayRooms : public RoomGame {
 public:
   explicit RelayRooms(GameTimes times, std::int32_t seed);
+  // Where finished games report their players' results (set before the server starts; called on its thread).
+  void SetResultSink(RelayGame::ResultSink sink) { resultSink_ = std::move(sink); }
 
   void Attach(RoomGameHost& host) override;
   void OnGameCommand(const std::string& roomId, const std::string& playerId, const json::Json& command,
@@ -47,6 +49,7 @@ private:
   RoomGameHost* host_ = nullptr;
   mutable std::mutex mutex_; // the server's thread plays; Inspect may come from another
   std::map<std::string, std::unique_ptr<RelayGame>> games_;
+  RelayGame::ResultSink resultSink_;
 };
 
 } // namespace qb::devserver

@@ -3,6 +3,7 @@
 // sequence, the commands the server received, and for every drawing that the next player's client replayed the
 // strokes drawn and a picture that matches the drawer's canvas.
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/GameResults.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -34,6 +35,18 @@ struct Report {
   std::map<int, std::pair<std::string, std::string>> guessed; // round -> (from, strokes)
   bool done = false;
 };
+
+// The stages a player went through, each run of one stage once (a replay shows one record per step).
+std::vector<int> Runs(const std::vector<int>& stages) {
+  std::vector<int> runs;
+  for (int s : stages)
+    if (runs.empty() || runs.back() != s) runs.push_back(s);
+  return runs;
+}
+
+// A whole game of four: the relay, the replay, rating, pick and its confirmation of each of the four chains, the
+// ranking and the waiting room.
+const std::vector<int> kWholeGame{0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 9, 0};
 
 Report ReadReport(const std::filesystem::path& path) {
   Report r;
@@ -109,8 +122,15 @@ protected:
     // Stages end as soon as everyone online has acted; the times only bound a slow machine.
     devserver::GameTimes times;
     std::string error;
-    EXPECT_TRUE(devserver::GameTimes::Parse("tick=1,choose=30,paint=40,answer=40,grace=1", times, error));
+    // The stages after the relay run on their (short) times; the ranking ends when everyone has gone back.
+    EXPECT_TRUE(devserver::GameTimes::Parse(
+        "tick=1,choose=30,paint=40,answer=40,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=60", times, error));
     game = std::make_shared<devserver::RelayRooms>(times, 11);
+    game->SetResultSink([this](const std::string&, const std::vector<RelayGame::PlayerResult>& results) {
+      std::vector<devserver::GameResultRow> rows;
+      for (const auto& r : results) rows.push_back({r.id, r.tier, r.likes, r.dislikes});
+      devserver::AddGameResults(cloud->Store(), rows);
+    });
     rooms->SetGame(game);
     rooms->RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
     rooms->Start();
@@ -170,6 +190,8 @@ protected:
     }
     return sequence;
   }
+  // The first place each player holds after the game, from the cloud's store.
+  std::string AchievementOf(const std::string& id) { return cloud->Store().Find(id)->achievementJson; }
   std::optional<devserver::RelayRooms::Snapshot> Game() const {
     const std::optional<devserver::RoomSnapshot> room = rooms->RoomOfPlayer("p1");
     return room ? game->Inspect(room->id) : std::nullopt;
@@ -190,13 +212,15 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   WaitForPlayers();
   for (const std::string& id : ids) {
     EXPECT_TRUE(reports[id].done) << id;
-    EXPECT_EQ(reports[id].stages, (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 0})) << id;
+    EXPECT_EQ(Runs(reports[id].stages), kWholeGame) << id;
   }
+  // Places were stored once for the game: nobody voted, so every player shares the first place.
+  for (const std::string& id : ids) EXPECT_EQ(AchievementOf(id), R"({"Fst":1,"Snd":0,"Trd":0})") << id;
 
   // The commands: each player's word, drawings and guesses, in order, each for its own round.
   auto sequence = CommandSequences();
   for (const std::string& id : ids)
-    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4"})) << id;
+    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4", "CF"})) << id;
 
   // Every drawing reached the next seat whole: the strokes decoded there are the ones drawn, and the replayed
   // picture covers the drawer's canvas and nothing else. Seats are in the order the players came in.
@@ -239,7 +263,10 @@ TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPictu
   EXPECT_TRUE(players[3]->Output().find("dropped") != std::string::npos) << players[3]->Output();
   for (const char* id : {"p1", "p2", "p3"}) {
     EXPECT_TRUE(reports[id].done) << id;
-    EXPECT_EQ(reports[id].stages, (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 0})) << id;
+    const std::vector<int> runs = Runs(reports[id].stages);
+    ASSERT_GE(runs.size(), 9u) << id;
+    EXPECT_EQ(std::vector<int>(runs.begin(), runs.begin() + 8), (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 5})) << id;
+    EXPECT_EQ(std::vector<int>(runs.end() - 2, runs.end()), (std::vector<int>{9, 0})) << id;
   }
   EXPECT_EQ(CommandSequences()["p4"], std::vector<std::string>{"CW"});
 

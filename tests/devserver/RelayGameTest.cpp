@@ -79,6 +79,27 @@ protected:
     ASSERT_EQ(game->Stage(), GameState::Choosing);
   }
   const GameStateJson& Last(const std::string& id) { return received.at(id).back(); }
+  // Runs the stages after the relay to their time-outs, back to the waiting stage.
+  void RunOutTheGame() {
+    for (int i = 0; i < 200 && game->Stage() != GameState::Prepare; ++i) Advance(60);
+    ASSERT_EQ(game->Stage(), GameState::Prepare);
+  }
+  // Plays a relay of `players` where everyone acts at once: each draws kChunk, each guess is "猜" + the seat's id.
+  void PlayRelay(std::size_t players) {
+    StartGame(players);
+    for (const GameSeat& s : seats) Command(s.id, Cw(0));
+    for (int round = 1; round <= game->TotalRound(); ++round)
+      for (const GameSeat& s : seats)
+        Command(s.id, round % 2 == 1 ? Pt(round, kChunk, true) : As(round, "猜" + s.id));
+    ASSERT_EQ(game->Stage(), GameState::Rewinding);
+  }
+  // The records of the stage-after-relay kind received by `id` (vote updates and drawing replies left out).
+  std::vector<int> StagesOf(const std::string& id) {
+    std::vector<int> stages;
+    for (const GameStateJson& r : received[id])
+      if (!r.VoteV2Sync.PlayerId && !r.RewindingPaints) stages.push_back(static_cast<int>(r.Stage));
+    return stages;
+  }
 
   test::CapturingLogSink log;
   GameTimes times;
@@ -167,9 +188,9 @@ TEST_F(RelayGameTest, FourPlayersPassTheirChainsSeatBySeatAndTheRoomGoesBackToWa
   }
   ASSERT_EQ(game->Stage(), GameState::Answering);
   for (const std::string& id : ids) Command(id, As(4, "终"));
-  EXPECT_EQ(game->Stage(), GameState::Prepare);
+  EXPECT_EQ(game->Stage(), GameState::Rewinding);
 
-  // Every player saw 1 2 3 4 3 4 0 (the first waiting record is the answer to "GCS"), each record newer than
+  // Every player saw 1 2 3 4 3 4 5 (the first waiting record is the answer to "GCS"), each record newer than
   // the one before.
   for (const std::string& id : ids) {
     std::vector<int> stages;
@@ -179,7 +200,7 @@ TEST_F(RelayGameTest, FourPlayersPassTheirChainsSeatBySeatAndTheRoomGoesBackToWa
         EXPECT_GT(received[id][i].StartServerUTC, received[id][i - 1].StartServerUTC);
       }
     }
-    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4, 3, 4, 0})) << id;
+    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3, 4, 3, 4, 5})) << id;
   }
   // Chain a went a -> b -> c -> d and is kept for the replay.
   const RelayGame::Chain& chain = game->Chains().at(0);
@@ -192,10 +213,162 @@ TEST_F(RelayGameTest, FourPlayersPassTheirChainsSeatBySeatAndTheRoomGoesBackToWa
   EXPECT_EQ(chain.steps[3].text, "猜b");
   EXPECT_EQ(chain.steps[3].paint, std::vector<std::string>{kChunk});
   EXPECT_EQ(chain.steps[4].playerId, "d");
+}
 
+TEST_F(RelayGameTest, TheChainsAreReplayedVotedRatedPickedAndRankedThenTheRoomWaitsAgain) {
+  std::vector<RelayGame::PlayerResult> stored;
+  PlayRelay(4);
+  game->SetResultSink([&](const std::string&, const std::vector<RelayGame::PlayerResult>& r) { stored = r; });
+  // Chain a: step 1 is a's drawing, one record per step, each stamped later than the one before.
+  GameStateJson step = Last("b");
+  EXPECT_EQ(step.RewindingType, Rewinding::Paint);
+  EXPECT_EQ(step.ThisPlayerID, "a");
+  EXPECT_EQ(step.ThisPlayerZeltID, "a");
+  EXPECT_EQ(step.NowRound, 1);
+  EXPECT_EQ(step.TotalRound, 4);
+  EXPECT_EQ(step.NowLoop, 1);
+  EXPECT_EQ(step.Paint, std::vector<std::string>{kChunk});
+  EXPECT_EQ(step.ConfirmState, eConfirmState::ValueOnLine);
+
+  // Votes: b likes a's drawing 3 times, c dislikes it once (count as the client sends it: negative), a's own
+  // like is dropped, a count past the cap is cut. Each change goes to everyone as a vote update.
+  Command("b", R"({"cmd":"VT2","good":true,"count":3})");
+  Command("c", R"({"cmd":"VT2","good":false,"count":-1})");
+  Command("a", R"({"cmd":"VT2","good":true,"count":5})");
+  Command("d", R"({"cmd":"VT2","good":true,"count":0})");
+  Command("d", R"({"cmd":"VT2","good":true,"count":1000})");
+  const GameStateJson& update = Last("a");
+  ASSERT_TRUE(update.VoteV2Sync.PlayerId);
+  EXPECT_EQ(*update.VoteV2Sync.PlayerId, "a");
+  EXPECT_EQ(update.VoteV2Sync.chainGood, 3 + RelayGame::kMaxVoteCount);
+  EXPECT_EQ(update.VoteV2Sync.chainBad, 1);
+  EXPECT_TRUE(log.Contains("own drawing"));
+
+  // "GRPS": one reply with the asked drawings of the chain being replayed; unknown ids are left out and a
+  // player without a drawing in the chain gets an empty entry.
+  Command("c", R"({"cmd":"GRPS","playerIds":["c","zz","b","c"]})");
+  ASSERT_TRUE(Last("c").RewindingPaints);
+  const auto& paints = *Last("c").RewindingPaints;
+  ASSERT_EQ(paints.size(), 2u);
+  EXPECT_EQ(paints[0].first, "c");
+  EXPECT_EQ(paints[0].second.Paint, std::vector<std::string>{kChunk});
+  EXPECT_EQ(paints[1].first, "b");
+  EXPECT_TRUE(paints[1].second.Paint.empty());
+  EXPECT_EQ(paints[1].second.ConfirmState, eConfirmState::NullOnLine);
+
+  Advance(times.rewind + 0.01);
+  EXPECT_EQ(Last("a").RewindingType, Rewinding::Answer);
+  EXPECT_EQ(Last("a").ThisPlayerID, "b");
+  EXPECT_EQ(Last("a").Answer, "猜b");
+  Command("b", R"({"cmd":"VT2","good":true,"count":2})"); // no drawing on show: dropped
+  Advance(times.rewind + 0.01);
+  Advance(times.rewind + 0.01);
+  Advance(times.rewind + 0.01);
+
+  // Rating: the chain ends with d's guess; a's drawing is the best voted.
+  const GameStateJson rating = Last("d");
+  ASSERT_EQ(rating.Stage, GameState::Rating);
+  EXPECT_EQ(rating.ThisPlayerID, "d");
+  EXPECT_FALSE(rating.EndWithPainting);
+  EXPECT_EQ(rating.FinalAnswer, "猜d");
+  ASSERT_EQ(rating.ChainRank.size(), 2u);
+  EXPECT_EQ(rating.ChainRank[0].PlayerId, "a");
+  EXPECT_EQ(rating.ChainRank[0].good, 3 + RelayGame::kMaxVoteCount);
+  EXPECT_EQ(rating.ChainRank[1].PlayerId, "c");
+
+  // The starter picks: not their own, not someone else's turn; then the pick is shown.
+  Advance(times.rate + 0.01);
+  ASSERT_EQ(Last("a").Stage, GameState::OwnerRating);
+  EXPECT_EQ(Last("a").StartPlayerID, "a");
+  EXPECT_EQ(Last("a").PaintsOwner, (std::vector<std::string>{"a", "c"}));
+  Command("a", R"({"cmd":"OR","playerId":"a"})");
+  Command("b", R"({"cmd":"OR","playerId":"c"})");
+  Command("a", R"({"cmd":"OR","playerId":"b"})");
+  EXPECT_EQ(game->Stage(), GameState::OwnerRating);
+  Command("a", R"({"cmd":"OR","playerId":"c"})");
+  ASSERT_EQ(Last("b").Stage, GameState::OwnerRatingConfirm);
+  EXPECT_EQ(Last("b").CurRate, "c");
+
+  // Chain b: its starter goes offline, so the no-pick rule takes the best real drawing that is not b's.
+  Advance(times.shown + 0.01);
+  EXPECT_EQ(Last("a").NowLoop, 2);
+  EXPECT_EQ(Last("a").ThisPlayerID, "b");
+  for (int i = 0; i < 4; ++i) Advance(times.rewind + 0.01);
+  Advance(times.rate + 0.01);
+  SetOnline("b", false);
+  ASSERT_EQ(Last("a").Stage, GameState::OwnerRatingConfirm);
+  EXPECT_EQ(Last("a").CurRate, "d");
+  SetOnline("b", true);
+
+  // Chains c and d run to their time-outs; then Final with the cups, stored once.
+  for (int i = 0; i < 30 && game->Stage() != GameState::Final; ++i) Advance(60);
+  ASSERT_EQ(game->Stage(), GameState::Final);
+  std::map<std::string, int> cups;
+  for (const auto& [id, n] : Last("c").Scores) cups[id] = n;
+  // a: the best-voted drawing of chain a (1); c: picked in chain a (2); d: picked in chain b (2); chains c and d
+  // were picked by the rule: c's starter c takes a's drawing (2), d's starter d takes b's (2).
+  EXPECT_EQ(cups, (std::map<std::string, int>{{"a", 3}, {"b", 2}, {"c", 2}, {"d", 2}}));
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored[0].likes, 3 + RelayGame::kMaxVoteCount);
+  EXPECT_EQ(stored[0].dislikes, 1);
+  EXPECT_EQ(stored[0].tier, 1);
+  EXPECT_EQ(stored[1].tier, 2);
+
+  // Back in the room when every online player has sent "CF"; a "CF" outside Final is dropped.
+  SetOnline("d", false);
+  for (const char* id : {"a", "b"}) Command(id, R"({"cmd":"CF"})");
+  EXPECT_EQ(game->Stage(), GameState::Final);
+  Command("c", R"({"cmd":"CF"})");
+  EXPECT_EQ(game->Stage(), GameState::Prepare);
+  Command("c", R"({"cmd":"CF"})");
+  EXPECT_TRUE(log.Contains("outside the ranking"));
+  for (const char* id : {"a", "b", "c"}) {
+    const std::vector<int> stages = StagesOf(id);
+    std::vector<int> tail(stages.end() - 2, stages.end());
+    EXPECT_EQ(tail, (std::vector<int>{9, 0})) << id;
+    std::int64_t last = 0;
+    for (const GameStateJson& r : received[id])
+      if (!r.VoteV2Sync.PlayerId && !r.RewindingPaints) {
+        EXPECT_GT(r.StartServerUTC, last) << id;
+        last = r.StartServerUTC;
+      }
+  }
   // A new game needs everyone ready again.
   Advance(60);
   EXPECT_EQ(game->Stage(), GameState::Prepare);
+}
+
+TEST_F(RelayGameTest, AReplyToGrpsStaysWithinOneFrameAndLeavesOutWhatDoesNotFit) {
+  // Chain a holds two drawings near the cap: a's (round 1) and c's (round 3).
+  std::vector<std::uint8_t> raw(3000, 0);
+  raw[0] = 1;
+  raw[5] = 5;
+  raw[12] = 1493 & 0xFF;
+  raw[13] = 1493 >> 8;
+  const std::string big = base64::Encode(raw);
+  StartGame(4);
+  for (const char* id : {"a", "b", "c", "d"}) Command(id, Cw(0));
+  for (int round = 1; round <= 4; ++round)
+    for (const char* id : {"a", "b", "c", "d"}) {
+      const bool large = (round == 1 && id[0] == 'a') || (round == 3 && id[0] == 'c');
+      if (round % 2 == 0) Command(id, As(round, "猜"));
+      else if (!large) Command(id, Pt(round, kChunk, true));
+      else for (int i = 0; i < 14; ++i) Command(id, Pt(round, big, i == 13));
+    }
+  ASSERT_EQ(game->Stage(), GameState::Rewinding);
+  Command("b", R"({"cmd":"GRPS","playerIds":["a","c"]})");
+  ASSERT_TRUE(Last("b").RewindingPaints);
+  ASSERT_EQ(Last("b").RewindingPaints->size(), 1u);
+  EXPECT_EQ(Last("b").RewindingPaints->at(0).first, "a");
+  EXPECT_EQ(Last("b").RewindingPaints->at(0).second.Paint.size(), 14u);
+  EXPECT_TRUE(log.Contains("1 drawings left for a later request"));
+  Command("b", R"({"cmd":"GRPS","playerIds":["c"]})");
+  EXPECT_EQ(Last("b").RewindingPaints->at(0).first, "c");
+  EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), RelayGame::kMaxRecordBytes);
+  // Outside the replay it is dropped.
+  RunOutTheGame();
+  Command("b", R"({"cmd":"GRPS","playerIds":["c"]})");
+  EXPECT_TRUE(log.Contains("outside the replay"));
 }
 
 TEST_F(RelayGameTest, MissingWordsDrawingsAndGuessesAreFilledInAfterTheGracePeriod) {
@@ -269,7 +442,11 @@ TEST_F(RelayGameTest, AGameKeepsTheRoomSettingsItStartedWith) {
   EXPECT_EQ(Last("a").Stage, GameState::Painting);
   EXPECT_EQ(Last("a").TotalTickTime, 45.0f) << "a change during the game waits for the next one";
   for (const char* id : {"a", "b", "c", "d"}) Command(id, Pt(3, kChunk, true));
-  EXPECT_EQ(game->Stage(), GameState::Prepare) << "three rounds: the chains end with a drawing";
+  EXPECT_EQ(game->Stage(), GameState::Rewinding);
+  RunOutTheGame();
+  EXPECT_TRUE(std::any_of(received["a"].begin(), received["a"].end(), [](const GameStateJson& r) {
+    return r.Stage == GameState::Rating && r.EndWithPainting;
+  })) << "three rounds: the chains end with a drawing";
 
   game->SetRoomSettings("{not json");
   EXPECT_TRUE(log.Contains("settings unreadable"));
@@ -291,7 +468,10 @@ TEST_F(RelayGameTest, MalformedAndOutOfTurnCommandsAreLoggedAndDropped) {
       {R"({"cmd":"CW","index":"1"})", "\"CW\" dropped"},
       {Pt(1, kChunk, true), "\"PT\" from \"a\" out of turn"},
       {As(2, "x"), "\"AS\" from \"a\" out of turn"},
-      {R"({"cmd":"VT2","good":true,"count":1})", "not handled"},
+      {R"({"cmd":"VT2","good":true,"count":1})", "\"VT2\" from \"a\" outside the replay"},
+      {R"({"cmd":"OR","playerId":"b"})", "\"OR\" out of its stage"},
+      {R"({"cmd":"CF"})", "outside the ranking"},
+      {R"({"cmd":"XX"})", "not handled"},
   };
   for (const Case& c : cases) {
     Command("a", c.text);

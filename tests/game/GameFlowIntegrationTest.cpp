@@ -4,6 +4,13 @@
 #include "devserver/room/RoomServer.h"
 #include "game/GameScene.h"
 #include "room/NetClient.h"
+#include "room/LocalServerConfig.h"
+#include "room/RoomDataPersistentCache.h"
+#include "room/UserInfo.h"
+#include "room/Statics.h"
+#include "engine/store/MemorySettingsStore.h"
+#include "shell/Constants.h"
+#include "room/RoomV3.h"
 #include "tests/game/GameFlowFixture.h"
 #include "tests/room/RoomTestPeer.h"
 
@@ -96,6 +103,62 @@ TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
   }
   EXPECT_EQ(GameStateController::instance, nullptr);
   EXPECT_EQ(AvatarStorage::instance, nullptr);
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  log::SetStderrEnabled(true);
+}
+
+// The room components live in the scene the program runs, and the room-player cache follows the engine's focus
+// events: saved when the game goes to the background, loaded when the next game starts.
+TEST(GameScene, HoldsTheRoomComponentsAndTheCacheSavesOnLosingFocusAndLoadsAtStart) {
+  CapturingLogSink log;
+  log::SetStderrEnabled(false);
+  ResetRoomStatics();
+  MemorySettingsStore store;
+  SettingsStore::SetCurrent(&store);
+  GameSceneOptions options;
+  options.avatarCataloguePath = std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json";
+  auto room = std::make_shared<RoomRecord>();
+  room->id = "4321";
+  auto enterRoom = [&] {
+    NetworkManager::roomV3 = std::make_shared<RoomV3>();
+    NetworkManager::roomV3->RoomInfo = room;
+  };
+  {
+    FrameDriver driver;
+    driver->AddScene(GameScene::kName, [&options](Scene& scene) { GameScene::Build(scene, options); });
+    driver->LoadScene(GameScene::kName);
+    driver.Step(3);
+    ASSERT_NE(LocalServerConfig::Instance, nullptr);
+    EXPECT_EQ(LocalServerConfig::Instance->Ip, "127.0.0.1");
+    EXPECT_FALSE(UserInfo::userCustomName.empty()) << "the identity wakes with a placeholder name";
+    EXPECT_EQ(UserInfo::dictionarySelection, std::vector<std::string>{Constants::DefaultDictDisplayName});
+    ASSERT_NE(RoomDataPersistentCache::instance, nullptr);
+    enterRoom();
+    auto player = std::make_shared<RoomPlayerRecord>();
+    player->id = "zelt-b";
+    player->name = "乙";
+    room->playerList.push_back(player);
+    NetworkManager::TriggerOnJoinRoomV3({room, "zelt-b"});
+    driver.Step();
+    EXPECT_FALSE(store.HasKey(RoomDataPersistentCache::key));
+    driver->SetPaused(true);
+    EXPECT_TRUE(store.HasKey(RoomDataPersistentCache::key)) << "not saved on losing the focus";
+    NetworkManager::roomV3.reset();
+  }
+  EXPECT_EQ(RoomDataPersistentCache::instance, nullptr);
+  room->playerList.clear();
+  {
+    FrameDriver driver;
+    driver->AddScene(GameScene::kName, [&options](Scene& scene) { GameScene::Build(scene, options); });
+    driver->LoadScene(GameScene::kName);
+    driver.Step(3);
+    enterRoom();
+    UserCache user;
+    EXPECT_TRUE(RoomDataPersistentCache::TryFindUserFromCache("4321", "zelt-b", user)) << "not loaded at start";
+    EXPECT_EQ(user.name, "乙");
+  }
+  ResetRoomStatics();
+  SettingsStore::SetCurrent(nullptr);
   EXPECT_FALSE(log.Contains("", LogLevel::Error));
   log::SetStderrEnabled(true);
 }

@@ -141,6 +141,20 @@ TEST_F(Controller, TheDefaultRecordStartsIn1970) {
 
 // --- The chat queue -----------------------------------------------------------------------------------------------
 
+// The room layer reaches the controller only through the network manager's signals and its stage hook.
+TEST_F(Controller, AnswersTheNetworkManagersSignalsAndStageLookUp) {
+  StartController();
+  const std::size_t before = controller->PendingChatCount();
+  NetworkManager::onSystemMessage.Raise("因多人举报，1小时内，您被禁止发言！");
+  EXPECT_EQ(controller->PendingChatCount(), before + 1);
+  controller->muteDismissRoomMessageTime = 0;
+  NetworkManager::onLeavingRoom.Raise();
+  EXPECT_FLOAT_EQ(controller->muteDismissRoomMessageTime, 2.0f);
+  ASSERT_TRUE(NetworkManager::currentStageOf);
+  EXPECT_EQ(NetworkManager::currentStageOf(kRoom), static_cast<std::int32_t>(controller->GetCurrentState(kRoom).Stage));
+}
+
+
 TEST_F(Controller, BothQueuesAreDrainedEachFrameAndTheChatKeepsTheNewest20) {
   StartController();
   controller->AddSystemMessageToChatView("系统一");

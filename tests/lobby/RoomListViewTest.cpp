@@ -213,7 +213,8 @@ TEST_F(RoomListViewTest, TheOfferComesOncePerDayAndTheRandomJoinFallsBackToARoom
   dialog->OnClickNo(); // "我知道了" on an offer: the random join goes on
   driver.Step(6);
   ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(created[0], "8 false 乱七八糟");
+  // Before the official word lists arrive, the scene's identity offers only the default dictionary name.
+  EXPECT_EQ(created[0], "8 false 随机词库");
   EXPECT_EQ(DialogText(), "创建房间失败");
   dialog->OnClickYes();
   driver.Step(2);

@@ -15,6 +15,7 @@
 #include "game/PaintCanvas.h"
 #include "game/PaintData.h"
 #include "game/PaintView.h"
+#include "game/RewindRankView.h"
 #include "game/SelectWordView.h"
 #include "game/UIViewTransitionManager.h"
 #include "online/TcbData.h"
@@ -40,6 +41,12 @@ PaintView* ThePaintView() {
   GameStateController* controller = GameStateController::instance;
   if (!controller || !controller->transitionManager) return nullptr;
   return dynamic_cast<PaintView*>(controller->transitionManager->paintView.Get());
+}
+
+RewindRankView* TheRankView() {
+  GameStateController* controller = GameStateController::instance;
+  if (!controller || !controller->transitionManager) return nullptr;
+  return dynamic_cast<RewindRankView*>(controller->transitionManager->rewindRankView.Get());
 }
 
 bool Shown(const FadeableView* view) {
@@ -177,6 +184,13 @@ void ScriptedPlayer::Play() {
       phase_ = Phase::Done;
       return;
     }
+  }
+  if (state.Stage == GameState::Final && !acted_.count(state.StartServerUTC)) {
+    RewindRankView* rank = TheRankView();
+    if (!Shown(rank)) return;
+    acted_.insert(state.StartServerUTC);
+    Report("back to the room");
+    return rank->OnBackClicked();
   }
   PaintView* view = ThePaintView();
   if (!view || acted_.count(state.StartServerUTC)) return;

@@ -4,6 +4,7 @@
 
 #include "content/AppearanceWindow.h"
 #include "content/AvatarStorage.h"
+#include "content/WordShopContainer.h"
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -114,6 +115,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   TcbMsg& operations = services.AddComponent<TcbMsg>();
   // The avatar catalogue every view paints players with; it loads on the first frame.
   AvatarStorage::Build(services, options.avatarCataloguePath);
+  // The player's word dictionaries and the shared-dictionary caches; they survive scene loads.
+  WordShopContainer::Build(services);
   if (options.audio) SoundController::Build(services, *options.audio);
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);

@@ -150,12 +150,15 @@ public:
   static Task<RandomJoinResponse> RandomJoinRoom();
   // One batch of the room list from `cursor`, with the filters of GameOptional.
   static Task<RoomListResponse> RoomList(std::int32_t cursor);
-  // The dictionaries go into WordShopContainer, then to the callback (success only).
+  // The dictionaries of a reply go to the callback, on success only; the dictionary store (content/) applies them.
   using DictListCallback = std::function<void(const std::vector<UploadWordDictInfo>&)>;
+  // The player's uploads and the review states of later updates ("PassExtraData": name -> state).
+  using UploadedCallback = std::function<void(std::vector<UploadWordDictInfo> uploads,
+                                              const std::vector<std::pair<std::string, std::int32_t>>& passExtra)>;
   static Task<SearchWDResponse> SearchWD(std::string wdName, DictListCallback cb);
   static Task<QueryCustomWordDictResponse> QueryCustomWordDict(std::uint64_t timeStamp, std::int32_t withoutWords,
                                                                DictListCallback cb);
-  static Task<GetUploadedResponse> GetUploadedDict(std::function<void()> cb);
+  static Task<GetUploadedResponse> GetUploadedDict(UploadedCallback cb);
   static Task<UploadCustomWordDictResponse> UploadCustomWordDict(WordDictInfo wdi);
   // Starts the report and returns: not awaited, no identity check, the result is not read.
   static void ReportWD(std::string wdName, std::string reason);

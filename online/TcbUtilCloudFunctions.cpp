@@ -7,7 +7,6 @@
 #include "online/GameOptional.h"
 #include "online/ParseDecimal.h"
 #include "online/TcbUtil.h"
-#include "online/WordShopContainer.h"
 #include "platform/json/JsonRecord.h"
 #include "shell/DrawGameSettings.h"
 
@@ -231,7 +230,6 @@ Task<SearchWDResponse> TcbUtil::SearchWD(std::string wdName, DictListCallback cb
   Take(r, o);
   if (!o.reply) co_return r;
   const std::vector<UploadWordDictInfo> dicts = ReadDicts("cl_searchCustomWordDict", *o.reply);
-  WordShopContainer::AddMoreDictWithoutWords(dicts);
   if (cb) cb(dicts);
   co_return r;
 }
@@ -252,13 +250,11 @@ Task<QueryCustomWordDictResponse> TcbUtil::QueryCustomWordDict(std::uint64_t tim
   Take(r, o);
   if (!o.reply) co_return r;
   const std::vector<UploadWordDictInfo> dicts = ReadDicts("cl_queryCustomWordDict", *o.reply);
-  if (withoutWords <= 0) WordShopContainer::AddMoreDict(dicts);
-  else WordShopContainer::AddMoreDictWithoutWords(dicts);
   if (cb) cb(dicts);
   co_return r;
 }
 
-Task<GetUploadedResponse> TcbUtil::GetUploadedDict(std::function<void()> cb) {
+Task<GetUploadedResponse> TcbUtil::GetUploadedDict(UploadedCallback cb) {
   GetUploadedResponse r;
   Task<std::optional<std::string>> check = SignedInUuid();
   if (!co_await std::move(check)) {
@@ -279,10 +275,7 @@ Task<GetUploadedResponse> TcbUtil::GetUploadedDict(std::function<void()> cb) {
       Fail("cl_getUploadedWordDict", "a \"PassExtraData\" value is not an int32");
     pairs.emplace_back(it.key(), status);
   }
-  WordShopContainer::SyncUploadFlag = true;
-  WordShopContainer::MyUploadedDicts = std::move(dicts);
-  for (auto& [name, status] : pairs) WordShopContainer::PassExtraStatus[name] = status;
-  if (cb) cb();
+  if (cb) cb(std::move(dicts), pairs);
   co_return r;
 }
 

@@ -34,6 +34,10 @@ struct UploadWordDictInfo {
                            json::F("UseTotal", &T::UseTotal), json::F("BlockReason", &T::BlockReason),
                            json::F("Report", &T::Report), json::F("ReportReason", &T::ReportReason));
   }
+  // Used by many rooms: in all (TcbData::TotalHotMark) or over the last two weeks (TcbData::WeekHotMark).
+  bool IsHot() const;
+  // Uploaded at most TcbData::NewMark before the sign-in time TcbData::BeginTimeStamp.
+  bool IsNew() const;
   bool operator==(const UploadWordDictInfo&) const = default;
 };
 

@@ -1,12 +1,11 @@
 // The room and word-dictionary cloud functions against a scripted cloud client: one reply table per function
 // (granted, refused with and without a message, no data, "suc" in its spellings, values as JSON or as text holding
-// JSON, malformed values that fail the call), the argument objects as sent, the identity pre-check, the store
-// writes and callbacks of the dictionary functions, and the stored room-creation setting.
+// JSON, malformed values that fail the call), the argument objects as sent, the identity pre-check, what the
+// dictionary functions hand their callbacks, and the stored room-creation setting.
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
 #include "online/GameOptional.h"
 #include "online/TcbUtil.h"
-#include "online/WordShopContainer.h"
 #include "platform/json/JsonRecord.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/FakeCloudClient.h"
@@ -39,14 +38,12 @@ protected:
     cloud = fake.get();
     cloud->signedIn = true;
     TcbUtil::Init(std::move(fake), "env-test");
-    WordShopContainer::Clear();
     GameOptional::statusFilter = 0;
     GameOptional::modeFilter = 0;
   }
   ~TcbUtilCloudFunctionsTest() override {
     TcbUtil::App.reset();
     TcbUtil::storeCreateRoomSetting = nullptr;
-    WordShopContainer::Clear();
     log::SetStderrEnabled(true);
   }
 
@@ -192,6 +189,7 @@ constexpr char kDicts[] =
 
 TEST_F(TcbUtilCloudFunctionsTest, SearchWDReplies) {
   std::vector<std::string> seen;
+  std::vector<UploadWordDictInfo> first; // the first delivery
   RunTable<SearchWDResponse>(
       "cl_searchCustomWordDict",
       {
@@ -203,16 +201,17 @@ TEST_F(TcbUtilCloudFunctionsTest, SearchWDReplies) {
           {"no data", std::nullopt, false, false, "搜索失败，请稍后重试"},
           {"a malformed dictionary", R"({"suc":true,"UploadedDicts":[{"Status":"x"}]})", true},
       },
-      [&seen] {
-        return TcbUtil::SearchWD("猫", [&seen](const std::vector<UploadWordDictInfo>& list) {
+      [&seen, &first] {
+        return TcbUtil::SearchWD("猫", [&seen, &first](const std::vector<UploadWordDictInfo>& list) {
           seen.push_back(std::to_string(list.size()));
+          if (seen.size() == 1) first = list;
         });
       });
   EXPECT_EQ(seen, (std::vector<std::string>{"2", "2", "0"})); // the callback runs on success only
-  const auto& all = WordShopContainer::QueryDictsWithoutWords_V2.at("全部");
-  ASSERT_EQ(all.size(), 2u); // the second delivery replaced the first by name
-  EXPECT_FALSE(all[0].Words);
-  EXPECT_EQ(WordShopContainer::QueryDictsWithoutWords_V2.at("动物").at(0).UseTotal, 3);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].UseTotal, 3);
+  EXPECT_EQ(first[0].TimeStamp, 1700000000000u);
+  EXPECT_FALSE(first[1].Words);
   EXPECT_EQ(json::Dump(LastArgument()), R"({"wdName":"猫"})");
 }
 
@@ -226,21 +225,19 @@ TEST_F(TcbUtilCloudFunctionsTest, QueryCustomWordDictRepliesAndWordFlag) {
       },
       [] { return TcbUtil::QueryCustomWordDict(18446744073709551615u, 0, nullptr); });
   EXPECT_EQ(json::Dump(LastArgument()), R"({"timeStamp":18446744073709551615,"withoutWords":0})");
-  EXPECT_EQ(WordShopContainer::QueryDicts.at("动物").at("猫狗").Words, (std::vector<std::string>{"猫", "狗"}));
-  EXPECT_TRUE(WordShopContainer::QueryDicts.at("全部").contains("杂"));
-  EXPECT_EQ(WordShopContainer::QueryDictsWithoutWords_V2.at("全部").size(), 2u);
-  WordShopContainer::Clear();
 
-  int calls = 0;
+  std::vector<UploadWordDictInfo> got;
   cloud->ReplyWith("cl_queryCustomWordDict", std::string(R"({"suc":true,"UploadedDicts":)") + kDicts + "}");
-  Run(TcbUtil::QueryCustomWordDict(5, 1, [&calls](const std::vector<UploadWordDictInfo>&) { ++calls; }));
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(WordShopContainer::QueryDictsWithoutWords_V2.at("全部").size(), 2u);
+  Run(TcbUtil::QueryCustomWordDict(5, 1, [&got](const std::vector<UploadWordDictInfo>& list) { got = list; }));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Words, (std::vector<std::string>{"猫", "狗"}));
+  EXPECT_EQ(json::Dump(LastArgument()), R"({"timeStamp":5,"withoutWords":1})");
 }
 
 TEST_F(TcbUtilCloudFunctionsTest, GetUploadedDictRepliesAndSendsNoArgument) {
-  WordShopContainer::PassExtraStatus = {{"kept", 1}, {"猫狗", 0}};
   int calls = 0;
+  std::vector<UploadWordDictInfo> uploads;
+  std::vector<std::pair<std::string, std::int32_t>> extra;
   RunTable<GetUploadedResponse>(
       "cl_getUploadedWordDict",
       {
@@ -251,12 +248,18 @@ TEST_F(TcbUtilCloudFunctionsTest, GetUploadedDictRepliesAndSendsNoArgument) {
                                               R"(,"PassExtraData":"{\"猫狗\":1,\"新\":0}"})",
            false, true, ""},
       },
-      [&calls] { return TcbUtil::GetUploadedDict([&calls] { ++calls; }); });
+      [&] {
+        return TcbUtil::GetUploadedDict(
+            [&](std::vector<UploadWordDictInfo> list, const std::vector<std::pair<std::string, std::int32_t>>& pairs) {
+              ++calls;
+              uploads = std::move(list);
+              extra = pairs;
+            });
+      });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(cloud->calls.back().argumentJson); // no argument at all, not an empty object
-  EXPECT_TRUE(WordShopContainer::SyncUploadFlag);
-  EXPECT_EQ(WordShopContainer::MyUploadedDicts.size(), 2u);
-  EXPECT_EQ(WordShopContainer::PassExtraStatus, (std::map<std::string, std::int32_t>{{"kept", 1}, {"猫狗", 1}, {"新", 0}}));
+  EXPECT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(extra, (std::vector<std::pair<std::string, std::int32_t>>{{"猫狗", 1}, {"新", 0}}));
 }
 
 TEST_F(TcbUtilCloudFunctionsTest, UploadCustomWordDictReplies) {

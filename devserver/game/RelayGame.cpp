@@ -339,8 +339,10 @@ std::vector<std::pair<std::string, RelayGame::Votes>> RelayGame::RankOf(int chai
   std::vector<std::pair<std::string, Votes>> rank;
   const Chain& c = chains_[static_cast<std::size_t>(chain)];
   for (const auto& [drawer, votes] : votes_[static_cast<std::size_t>(chain)]) {
+    // A structured binding is named through a reference: clang 14 (the fuzz build) cannot capture one.
+    const std::string& id = drawer;
     const bool real = std::any_of(c.steps.begin(), c.steps.end(), [&](const Step& s) {
-      return s.playerId == drawer && !s.paint.empty() && s.state == eConfirmState::ValueOnLine;
+      return s.playerId == id && !s.paint.empty() && s.state == eConfirmState::ValueOnLine;
     });
     if (real) rank.emplace_back(drawer, votes);
   }

@@ -1,0 +1,349 @@
+// The room dictionary picker.
+#include "content/WordDictSelectView.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Theme.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiFactory.h"
+#include "room/UserInfo.h"
+#include "shell/SimpleAlertView.h"
+
+#include <exception>
+#include <memory>
+
+namespace qb {
+
+using namespace qb::ui;
+namespace select = word_dict_select;
+
+namespace {
+
+constexpr char kRowIdentifier[] = "WordDictCell";
+constexpr double kAuditWaitSeconds = 30; // an audit that never answers is given up, not waited on forever
+
+double Now() { return Engine::Current().RealtimeSinceStartup(); }
+
+} // namespace
+
+// --- Row ------------------------------------------------------------------------------------------------------
+
+void WordDictCellView::Show(const std::vector<const select::Entry*>& entries, const std::vector<std::string>& chosen,
+                            const std::string& highlight) {
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    Slot& slot = slots[k];
+    Button* button = slot.button.Get();
+    if (!button) continue;
+    const select::Entry* entry = k < entries.size() ? entries[k] : nullptr;
+    button->gameObject().SetActive(entry != nullptr);
+    if (!entry) continue;
+    const bool isChosen = std::find(chosen.begin(), chosen.end(), entry->name) != chosen.end();
+    const bool lit = !isChosen && !highlight.empty() && entry->name.find(highlight) != std::string::npos;
+    if (auto* background = dynamic_cast<ui::Image*>(button->targetGraphic.Get()))
+      background->color = isChosen ? theme::kPrimary : lit ? theme::kAccent : theme::kSurface;
+    if (Label* name = slot.name.Get()) {
+      name->SetText(entry->name); // plain text: names come from other players
+      name->color = isChosen ? theme::kInkOnPrimary : theme::kInk;
+    }
+    if (Label* mark = slot.mark.Get()) {
+      if (GameObject* badge = mark->gameObject().parent()) badge->SetActive(entry->hot || entry->isNew);
+      mark->SetText(entry->hot ? "热" : "新");
+    }
+  }
+}
+
+// --- Picker ---------------------------------------------------------------------------------------------------
+
+WordDictSelectView& WordDictSelectView::Build(GameObject& parent, Vector2 position, Vector2 size) {
+  GameObject& object = UiFactory::CreateObject(parent, "WordDictSelectView", {0.5f, 0.5f}, position, size);
+  object.SetActive(false);
+  WordDictSelectView& view = object.AddComponent<WordDictSelectView>();
+  UiFactory::CreatePanel(object, "Background", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f}, {}, size);
+
+  GameObject& title = UiFactory::CreateObject(object, "Title", {0.5f, 1}, {0, -60}, {size.x - 80, 80});
+  view.Title = &UiFactory::CreateLabel(title, "Text", select::Title(0), theme::kFontHeading, theme::kInk);
+  view.Title->SetFontWeight(FontWeight::Bold);
+
+  // Tabs, then the category filter, then the search row.
+  GameObject& tabs = UiFactory::CreateObject(object, "Tabs", {0.5f, 1}, {0, -160}, {size.x - 80, 90});
+  ToggleGroup& group = tabs.AddComponent<ToggleGroup>();
+  const float tabWidth = (size.x - 120) / 2;
+  const std::array<const char*, 2> captions{"官方词库", "玩家词库"};
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    Toggle& tab = UiFactory::CreateTab(tabs, captions[i], captions[i], {0.5f, 0.5f},
+                                       {(static_cast<float>(i) - 0.5f) * (tabWidth + 40), 0}, {tabWidth, 84}, group);
+    view.Toggles[i] = &tab;
+    view.links_.push_back(tab.onValueChanged.Connect([&view](bool on) {
+      if (on) view.OnDictTypeToggleChanged();
+    }));
+  }
+  view.Toggles[0]->SetIsOnWithoutNotify(true);
+
+  view.dp = &UiFactory::CreateDropdown(object, "Category", {WordShopContainer::DefaltAllKey}, {0.5f, 1},
+                                       {-(size.x - 80) / 2 + 170, -270}, {340, theme::kControlHeight});
+  view.links_.push_back(view.dp->onValueChanged.Connect([&view](int option) { view.OnDpSelect(option); }));
+  view.SearchInputField = &UiFactory::CreateInputField(object, "Search", "搜索词库名称", {0.5f, 1}, {80, -270},
+                                                       {size.x - 80 - 340 - 200 - 40, theme::kControlHeight});
+  Button& search = UiFactory::CreateButton(object, "SearchButton", "搜索", {1, 1}, {-140, -270},
+                                           {200, theme::kControlHeight}, theme::kSecondary);
+  view.links_.push_back(search.onClick.Connect([&view] { view.OnSearchBtnClicked(); }));
+
+  // The list, with the notice of an empty shared category over it.
+  const float listHeight = size.y - 380;
+  ScrollRect& scroll =
+      UiFactory::CreateScrollView(object, "List", {0.5f, 0}, {0, 30 + listHeight / 2}, {size.x - 60, listHeight});
+  view.scroller = &scroll.gameObject().AddComponent<RecyclingListView>();
+  view.scroller->dataSource = &view;
+  GameObject& none = UiFactory::CreateObject(object, "NonData", {0.5f, 0}, {0, 30 + listHeight / 2}, {size.x - 80, 120});
+  UiFactory::CreateLabel(none, "Text", "该分类下暂时没有玩家上传的词库", theme::kFontBody, theme::kInkMuted);
+  none.SetActive(false);
+  view.NonData = &none;
+  return view;
+}
+
+void WordDictSelectView::Awake() {
+  SetOptions(select::Categories(UserInfo::dictionarySelectionV2, WordShopContainer::Instance));
+  if (options_.empty()) SetOptions({WordShopContainer::DefaltAllKey});
+}
+
+void WordDictSelectView::OnEnable() {
+  if (RecyclingListView* list = scroller.Get())
+    scrollLink_ = list->scrollRect().onValueChanged.Connect([this](Vector2 at) {
+      if (at.y <= 0.1f) RequestPage();
+    });
+  RequestPage();
+  if (Dropdown* d = dp.Get()) d->SetValue(0);
+}
+
+void WordDictSelectView::OnDisable() { scrollLink_.Disconnect(); }
+
+void WordDictSelectView::Update() {
+  if (queryMoreFlag > 0 && Now() - queryMoreFlag >= kFetchDelay) {
+    queryMoreFlag = 0;
+    StartRoutine(FetchPage());
+  }
+}
+
+void WordDictSelectView::RequestPage() {
+  // With none pending any request goes through, also in the first seconds of a run.
+  const double now = std::max(Now(), 1e-6);
+  if (queryMoreFlag <= 0 || now - queryMoreFlag >= kRequestGap) queryMoreFlag = now;
+}
+
+void WordDictSelectView::ReloadData(std::string_view selectedWordDict) {
+  seletedWords = select::ParseSelection(selectedWordDict);
+  if (Label* t = Title.Get()) t->SetText(select::Title(seletedWords.size()));
+  ReloadList(false);
+}
+
+std::string WordDictSelectView::GetSelectWords() const {
+  return select::JoinSelection(seletedWords, UserInfo::dictionarySelectionV2);
+}
+
+void WordDictSelectView::OnDpSelect(int option) {
+  if (option < 0 || static_cast<std::size_t>(option) >= options_.size()) return;
+  currentType = options_[static_cast<std::size_t>(option)];
+  log::Info("  select filter {}", currentType);
+  ReloadList(false);
+}
+
+void WordDictSelectView::OnDictTypeToggleChanged() { ReloadList(false); }
+
+select::Tab WordDictSelectView::ShownTab() const {
+  for (std::size_t i = 0; i < Toggles.size(); ++i)
+    if (const Toggle* t = Toggles[i].Get(); t && t->isOn()) return static_cast<select::Tab>(i);
+  return select::Tab::Official;
+}
+
+void WordDictSelectView::OnWordClicked(std::size_t index) {
+  const std::string name = index < shown_.size() ? shown_[index].name : std::string();
+  if (select::Choose(seletedWords, name) == select::Choice::Full) {
+    SimpleAlertView::Show(kFullToastSeconds, "最多可选择三个词库!", false);
+    return;
+  }
+  if (Label* t = Title.Get()) t->SetText(select::Title(seletedWords.size()));
+  ReloadList(true);
+}
+
+void WordDictSelectView::ReloadList(bool keepPosition) {
+  const select::Tab tab = ShownTab();
+  shown_ = select::ShownList(tab, currentType, UserInfo::dictionarySelectionV2, UserInfo::officalHotWDs,
+                             UserInfo::officalNewWDs, WordShopContainer::Instance);
+  if (NonData) NonData->SetActive(tab == select::Tab::Shared && shown_.empty());
+  if (RecyclingListView* list = scroller.Get()) {
+    if (keepPosition) list->ReloadDataKeepPosition();
+    else list->ReloadData();
+  }
+}
+
+void WordDictSelectView::SetOptions(std::vector<std::string> options) {
+  options_ = std::move(options);
+  Dropdown* d = dp.Get();
+  if (!d) return;
+  const int value = d->value();
+  d->ClearOptions();
+  d->AddOptions(options_);
+  d->SetValueWithoutNotify(value);
+  d->RefreshShownValue();
+}
+
+void WordDictSelectView::OnSearchBtnClicked() {
+  const std::string text = SearchInputField ? SearchInputField->text() : std::string();
+  if (text.empty()) return;
+  log::Info("on search btn clicked");
+  searchingWordDictName = text;
+  StartRoutine(Screen(text));
+  if (ApplyLocalSearch(text)) return;
+  StartRoutine(SearchOnServer(text));
+}
+
+bool WordDictSelectView::ApplyLocalSearch(const std::string& text) {
+  const std::optional<select::Hit> hit =
+      select::LocalSearch(text, UserInfo::dictionarySelectionV2, WordShopContainer::Instance);
+  if (!hit) return false;
+  for (std::size_t i = 0; i < options_.size(); ++i) {
+    if (options_[i] != hit->category) continue;
+    if (Dropdown* d = dp.Get()) d->SetValueWithoutNotify(static_cast<int>(i));
+    if (ShownTab() != hit->tab) {
+      const auto on = static_cast<std::size_t>(hit->tab);
+      if (Toggle* t = Toggles[1 - on].Get()) t->SetIsOnWithoutNotify(false);
+      if (Toggle* t = Toggles[on].Get()) t->SetIsOnWithoutNotify(true);
+    }
+    OnDpSelect(static_cast<int>(i));
+    if (RecyclingListView* list = scroller.Get()) list->JumpToDataIndex(static_cast<int>(hit->position / 3));
+  }
+  return true;
+}
+
+Routine WordDictSelectView::FetchPage() {
+  WordShopContainer* store = WordShopContainer::Instance;
+  if (!store) co_return;
+  auto page = std::make_shared<std::optional<std::vector<UploadWordDictInfo>>>();
+  try {
+    Task<QueryCustomWordDictResponse> call =
+        store->QueryCustomWordDict(WordShopContainer::queryWithoutWordsTimestamp, 1,
+                                   [page](const std::vector<UploadWordDictInfo>& list) { *page = list; });
+    co_await std::move(call);
+  } catch (const std::exception& e) {
+    log::Error("Shared dictionaries: page dropped ({})", e.what());
+    co_return;
+  }
+  if (!*page) co_return; // a failed fetch changes nothing here
+  WordShopContainer::queryWithoutWordsTimestamp = select::NextCursor(WordShopContainer::queryWithoutWordsTimestamp, **page);
+  std::vector<std::string> options = options_;
+  select::AddCategories(options, **page);
+  SetOptions(std::move(options));
+  ReloadList(true);
+}
+
+Routine WordDictSelectView::SearchOnServer(std::string text) {
+  WordShopContainer* store = WordShopContainer::Instance;
+  if (!store) co_return;
+  auto found = std::make_shared<std::vector<UploadWordDictInfo>>();
+  SearchWDResponse reply;
+  try {
+    Task<SearchWDResponse> call =
+        store->SearchWD(text, [found](const std::vector<UploadWordDictInfo>& list) { *found = list; });
+    reply = co_await std::move(call);
+  } catch (const std::exception& e) {
+    log::Error("Shared dictionaries: search reply dropped ({})", e.what());
+    co_return;
+  }
+  if (!reply.suc) {
+    if (!isWordFilter && !reply.msg.empty()) SimpleAlertView::Show(kToastSeconds, reply.msg, false);
+    co_return;
+  }
+  if (found->empty()) co_return;
+  std::vector<std::string> options = options_;
+  select::AddCategories(options, *found);
+  SetOptions(std::move(options));
+  ApplyLocalSearch(text);
+}
+
+Routine WordDictSelectView::Screen(std::string text) {
+  isWordFilter = false;
+  auto masked = std::make_shared<std::optional<std::optional<std::string>>>();
+  if (filterText) {
+    Routine filter = filterText(text, [masked](std::optional<std::string> m) { *masked = std::move(m); });
+    co_await std::move(filter);
+    const auto* got = masked.get(); // plain pointers in the waits (GCC 12 and co_await temporaries)
+    co_await WaitUntil([got] { return got->has_value(); });
+  } else {
+    *masked = text;
+  }
+  const std::optional<std::string>& result = **masked;
+  if (!result || result->empty()) {
+    SimpleAlertView::Show(kToastSeconds, "无法使用屏蔽词过滤系统", false);
+    co_return;
+  }
+  if (result->find('*') != std::string::npos) {
+    SimpleAlertView::Show(kToastSeconds, "输入内容涉及违规词汇", false);
+    isWordFilter = true;
+    co_return;
+  }
+  if (!auditText) co_return;
+  auto code = std::make_shared<std::int32_t>(-1);
+  auto message = std::make_shared<std::string>();
+  Routine audit = auditText(text, UserInfo::zeltID, [code, message](std::int32_t c, std::string m) {
+    *code = c;
+    *message = std::move(m);
+  });
+  co_await std::move(audit);
+  const std::int32_t* verdict = code.get();
+  const double giveUpAt = Now() + kAuditWaitSeconds;
+  co_await WaitUntil([verdict, giveUpAt] { return *verdict >= 0 || Now() >= giveUpAt; });
+  if (*code < 0) {
+    log::Warning("Dictionary search: the audit gave no verdict; dropped");
+    co_return;
+  }
+  if (*code != 0) {
+    log::Warning("Dictionary search: audit code {}", *code);
+    SimpleAlertView::Show(kToastSeconds, *message, false);
+  }
+}
+
+// --- List -----------------------------------------------------------------------------------------------------
+
+int WordDictSelectView::GetNumberOfCells(RecyclingListView&) { return select::RowCount(shown_.size()); }
+
+float WordDictSelectView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
+
+WordDictCellView& WordDictSelectView::MakeRow(RecyclingListView& list) {
+  GameObject& object = list.scrollRect().content->gameObject().CreateChild(kRowIdentifier);
+  WordDictCellView& row = object.AddComponent<WordDictCellView>();
+  row.cellIdentifier = kRowIdentifier;
+  const float width = UiFactory::Rect(list.gameObject()).sizeDelta().x;
+  const float slotWidth = (width - 4 * 16) / 3;
+  for (std::size_t k = 0; k < row.slots.size(); ++k) {
+    const float x = 16 + slotWidth / 2 + static_cast<float>(k) * (slotWidth + 16);
+    Button& button = UiFactory::CreateButton(object, "Slot" + std::to_string(k), "", {0, 0.5f}, {x, 0},
+                                             {slotWidth, kRowHeight - 16}, theme::kSurface);
+    row.slots[k].button = &button;
+    row.slots[k].name = button.gameObject().GetComponentInChildren<Label>(true);
+    if (Label* name = row.slots[k].name.Get()) name->SetFontSize(theme::kFontCaption);
+    GameObject& badge = UiFactory::CreateObject(button.gameObject(), "Mark", {1, 1}, {-30, -22}, {44, 36});
+    ui::Image& back = UiFactory::CreatePanel(badge, "Back", theme::kDanger, 12, {0.5f, 0.5f}, {}, {44, 36});
+    row.slots[k].mark = &UiFactory::CreateLabel(back.gameObject(), "Text", "", theme::kFontSmall, theme::kInkOnPrimary);
+    links_.push_back(button.onClick.Connect([this, &row, k] {
+      OnWordClicked(static_cast<std::size_t>(row.dataIndex) * 3 + k);
+    }));
+  }
+  return row;
+}
+
+RecyclingListCell* WordDictSelectView::GetCellView(RecyclingListView& list, int dataIndex, int) {
+  auto* row = static_cast<WordDictCellView*>(list.GetCellView(kRowIdentifier));
+  if (!row) row = &MakeRow(list);
+  std::vector<const select::Entry*> entries;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t i = static_cast<std::size_t>(dataIndex) * 3 + k;
+    if (i < shown_.size()) entries.push_back(&shown_[i]);
+  }
+  row->Show(entries, seletedWords, searchingWordDictName);
+  return row;
+}
+
+} // namespace qb

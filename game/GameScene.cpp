@@ -24,7 +24,9 @@
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
+#include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
+#include "lobby/RoomSettingsView.h"
 #include "online/AdMgr.h"
 #include "online/StandInAdSdk.h"
 #include "online/TcbMsg.h"
@@ -129,7 +131,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
 
   // Stage views and the chat.
-  StagePlaceholderView& readyList = PlaceholderView(canvas, "ReadyListView", input);
+  ReadyListView& readyList = ReadyListView::Build(canvas, input);
+  readyList.storePageURL = options.storePageURL;
   PaintView& paintView = PaintView::Build(canvas, input);
   StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
@@ -150,8 +153,9 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
     chat.linesText = &lines;
   }
 
-  // The room-settings panel sits over the room list.
-  CanvasGroup& roomSettings = MenuPanel(canvas, "RoomSettings", "房间设置", false);
+  // The room-settings panel sits over the room list and the waiting room.
+  RoomSettingsView& settingsView = RoomSettingsView::Build(canvas);
+  CanvasGroup& roomSettings = *settingsView.gameObject().GetComponent<CanvasGroup>();
 
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
@@ -183,6 +187,15 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.background = &background;
   manager.chatView = &chat;
   manager.readyList = &readyList;
+  readyList.Attach(dialog, circle, mask, &manager);
+  settingsView.transitionManager = &manager;
+  settingsView.mask = &mask;
+  roomListView.roomSettingsView = &settingsView;
+  readyList.settingsForm = [&settingsView](bool isPublic, int capacity, const DrawGameRoomCustomProperties& settings,
+                                           RoomSettingsView::Callback done) {
+    settingsView.SyncSettings(true, true, isPublic, capacity, settings, std::move(done));
+  };
+  readyList.closeSettingsForm = [&settingsView] { settingsView.OnBackgroundClicked(); };
   manager.paintView = &paintView;
   manager.rewindView = &rewindView;
   manager.rewindRateView = &rewindRateView;
@@ -214,7 +227,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(roomSettings, links, "Close", "关闭", -40, [&manager] { manager.CloseRoomSettings(); }, theme::kSecondary);
 
   flow.SetActive(true);
 }

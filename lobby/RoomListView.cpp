@@ -304,10 +304,25 @@ Routine RoomListView::TryJoinRoomProcess(std::string roomID, std::string host, i
 Routine RoomListView::TryCreateRoomProcess() {
   Task<bool> gate = PassCreditGate(GateAction::Create);
   if (!co_await std::move(gate)) co_return;
-  // The creation settings: a public room of 8 with the default game settings.
-  const bool isPublic = true;
-  const int capacity = Constants::DefaultNewRoomCapacity;
-  const DrawGameRoomCustomProperties settings = DrawGameRoomCustomProperties::GetDefault();
+  // The creation settings: a public room of 8 with the default game settings, as the settings form returns them.
+  struct Form {
+    bool done = false, confirm = true, isPublic = true;
+    int capacity = Constants::DefaultNewRoomCapacity;
+    DrawGameRoomCustomProperties settings = DrawGameRoomCustomProperties::GetDefault();
+  };
+  auto form = std::make_shared<Form>();
+  if (RoomSettingsView* panel = roomSettingsView.Get()) {
+    if (transitionManager) transitionManager->OpenRoomSettings();
+    panel->SyncSettings(false, true, form->isPublic, form->capacity, form->settings,
+                        [form](bool confirm, bool isPublic, int capacity, DrawGameRoomCustomProperties settings) {
+                          *form = {true, confirm, isPublic, capacity, std::move(settings)};
+                        });
+    while (!form->done) co_await WaitForNextFrame{};
+    if (!form->confirm) co_return;
+  }
+  const bool isPublic = form->isPublic;
+  const int capacity = form->capacity;
+  const DrawGameRoomCustomProperties settings = form->settings;
   UserInfo::SetZELTInfo();
   ConnectionCircle* circle = connectionCircle.Get();
   OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();

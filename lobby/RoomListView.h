@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "lobby/FilterRoomView.h"
 #include "lobby/RoomListRules.h"
+#include "lobby/RoomSettingsView.h"
 #include "lobby/SearchRoomView.h"
 #include "lobby/ShowWordsView.h"
 #include "shell/ConnectionCircle.h"
@@ -40,6 +41,8 @@ public:
 
   UIViewTransitionManager* transitionManager = nullptr;
   Handle<SearchRoomView> searchRoomView;
+  // The settings form of a creation; without it a room is created with the default settings.
+  Handle<RoomSettingsView> roomSettingsView;
   Handle<FilterRoomView> filterRoomView;
   Handle<ErrorDialog> errorDialog;
   Handle<ConnectionCircle> connectionCircle;

@@ -13,6 +13,7 @@
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FilterRoomView.h"
 #include "lobby/RoomListView.h"
+#include "lobby/RoomSettingsView.h"
 #include "lobby/SearchRoomView.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
@@ -175,6 +176,11 @@ bool LobbyPlayer::Settled(const std::string& verb) {
   if (verb == "clipboard" && RoomLine().empty() && DialogText().empty() && Now() >= retryAt_) {
     phase_ = 0; // the join came to nothing: copy it again
     return false;
+  }
+  if (verb == "create") {
+    // The settings panel opens on the default settings; the player confirms them as they are.
+    if (RoomSettingsView* panel = view.roomSettingsView.Get(); panel && panel->IsOpen() && panel->isOwner)
+      panel->OnConfirmClicked();
   }
   if (verb == "create" || verb == "search" || verb == "clipboard" || verb == "random") {
     // A new room's owner reports once the room has its settings.

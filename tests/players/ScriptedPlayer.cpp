@@ -18,15 +18,13 @@
 #include "game/RewindRankView.h"
 #include "game/SelectWordView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/ReadyListView.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "platform/cloud/HttpCloudClient.h"
-#include "room/C2SMessages.h"
-#include "room/wire/MsgId.h"
 #include "room/NetClient.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
-#include "room/UserSharedBooleanMask.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -145,18 +143,12 @@ void ScriptedPlayer::Update() {
   case Phase::Joining: {
     std::shared_ptr<RoomRecord> room;
     if (!NetworkManager::TryGetCurrentRoom(room)) return;
-    // Ready once the room's first record has come (the answer to the client's "GCS"), so that the waiting stage
-    // is the first the client sees.
+    // Ready once the room's first record has come (the answer to the client's "GCS") and the waiting room is
+    // shown, through its ready button.
     if (GameStateController::instance->GetCurrentState(room->id).Version == 0) return;
-    // The waiting list's ready button: the flag, then the ready message.
-    UserSharedBooleanMask flags;
-    std::shared_ptr<RoomPlayerRecord> me;
-    if (NetworkManager::TryGetMyPlayerInfo(me)) flags = UserSharedBooleanMask(me->customPlayerStatus);
-    flags.Set(UserSharedBooleanType::IsReady, true);
-    StartRoutine(NetworkManager::ChangePlayerProperties(flags, true, nullptr, nullptr));
-    auto ready = std::make_shared<C2SPlayerReady>();
-    ready->IsReady = true;
-    StartRoutine(NetworkManager::GetInstance()->SendToServerV3(MsgId::C2S_Ready, ready));
+    auto* readyList = dynamic_cast<ReadyListView*>(GameStateController::instance->transitionManager->readyList.Get());
+    if (!readyList || !readyList->gameObject().activeInHierarchy() || readyList->isFadingIn) return;
+    readyList->OnReadyButtonClicked();
     Report("joined " + room->id);
     phase_ = Phase::Playing;
     return;

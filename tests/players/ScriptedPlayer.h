@@ -1,6 +1,6 @@
 // A scripted player for multi-player tests: a component of the real game scene that plays one client through the
 // round views' public handlers, the ones the scene's controls call. It signs in to the local backend with a ticket
-// from its development hook, joins a room, sets itself ready as the waiting list's ready button does, picks a
+// from its development hook, joins a room, sets itself ready through the waiting room's ready button, picks a
 // candidate word, draws a given stroke set through the drawing tools and submits it, and types a guess once the
 // previous player's drawing has been replayed. It writes what it saw and did to a report, one line each:
 //   stage <stage> <round>                      every new game-state record the client keeps
@@ -79,7 +79,6 @@ private:
   Phase phase_ = Phase::SigningIn;
   bool signedIn_ = false;
   bool signInFailed_ = false;
-  bool readySent_ = false;
   bool played_ = false;
   std::int64_t lastStart_ = -1;
   std::set<std::int64_t> acted_; // stage starts already acted on

@@ -1,0 +1,297 @@
+// The waiting room: its rules as tables (credit colours, header texts, the invitation, redraw batching), and the
+// view on a headless canvas over a room held by the network manager: the owner's and a guest's seats, kick mode,
+// the owner-only buttons, the start countdown on the server clock and the game-start analytics event. The
+// pictures are written as ready_list_owner.png, ready_list_guest.png and ready_list_countdown.png.
+#include "content/AvatarCatalogueFile.h"
+#include "content/AvatarStorage.h"
+#include "content/AvatarUI.h"
+#include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/routine/Routine.h"
+#include "engine/store/MemorySettingsStore.h"
+#include "game/GameStateJson.h"
+#include "lobby/ReadyListNode.h"
+#include "lobby/ReadyListRules.h"
+#include "lobby/ReadyListView.h"
+#include "lobby/RoomListRules.h"
+#include "lobby/TimingClock.h"
+#include "online/TcbData.h"
+#include "platform/analytics/Analytics.h"
+#include "room/NetworkManager.h"
+#include "room/RoomV3.h"
+#include "shell/ConnectionCircle.h"
+#include "shell/Constants.h"
+#include "shell/DialogMasks.h"
+#include "shell/ErrorDialog.h"
+#include "shell/FloatingBackground.h"
+#include "shell/SimpleAlertView.h"
+#include "tests/engine/screenshot/ScreenshotFixture.h"
+
+#include <fmt/format.h>
+
+namespace qb {
+namespace {
+
+constexpr Color kNormal{0.1f, 0.2f, 0.3f, 1};
+
+TEST(ReadyListRules, CreditColoursAndHeaderTexts) {
+  struct Case {
+    int credit;
+    Color expected;
+  };
+  for (const Case& c : {Case{0, {1, 60.0f / 255, 95.0f / 255, 1}}, Case{59, {1, 60.0f / 255, 95.0f / 255, 1}},
+                        Case{60, {1, 115.0f / 255, 0, 1}}, Case{75, {1, 115.0f / 255, 0, 1}}, Case{76, kNormal},
+                        Case{100, kNormal}}) {
+    const Color got = CreditColor(c.credit, kNormal);
+    EXPECT_FLOAT_EQ(got.r, c.expected.r) << c.credit;
+    EXPECT_FLOAT_EQ(got.g, c.expected.g) << c.credit;
+    EXPECT_FLOAT_EQ(got.b, c.expected.b) << c.credit;
+  }
+  EXPECT_EQ(DictionaryDisplayText("Default"), Constants::DefaultDictDisplayName);
+  EXPECT_EQ(DictionaryDisplayText("dEFAULT"), Constants::DefaultDictDisplayName);
+  EXPECT_EQ(DictionaryDisplayText("动物#水果#成语"), "动物 水果 成语");
+  // The room list reads the room number back out of the invitation.
+  const std::string invitation = InvitationText("204816357", "https://store.example/quibbo");
+  EXPECT_EQ(ParseInvitation(invitation), std::optional<std::string>("204816357"));
+  EXPECT_TRUE(invitation.ends_with("歪出天际！https://store.example/quibbo"));
+}
+
+TEST(ReadyListRules, RedrawsAreBatched) {
+  // Ten status changes within 0.2 s (frames of 1/16 s): one redraw, on the first frame 0.2 s after the first.
+  RefreshSchedule schedule;
+  int redraws = 0;
+  for (int frame = 0, changes = 0; frame < 40; ++frame) {
+    for (int k = 0; k < 4 && changes < 10; ++k, ++changes) schedule.StatusChanged();
+    if (schedule.Step(1.0f / 16)) {
+      ++redraws;
+      EXPECT_EQ(frame, 3);
+      schedule.Clear();
+    }
+  }
+  EXPECT_EQ(redraws, 1);
+  // A room change is due on the next step and is not pushed back by a status change.
+  schedule.RoomChanged();
+  schedule.StatusChanged();
+  EXPECT_TRUE(schedule.Step(0.001f));
+  schedule.Clear();
+  // The kick button: at most 0.05 s, or sooner when a redraw is already nearer.
+  schedule.KickModeChanged();
+  EXPECT_FLOAT_EQ(*schedule.Pending(), 0.05f);
+  schedule.StatusChanged();
+  EXPECT_FLOAT_EQ(*schedule.Pending(), 0.05f);
+  schedule.RoomChanged();
+  schedule.KickModeChanged();
+  EXPECT_FLOAT_EQ(*schedule.Pending(), 0);
+}
+
+class RecordingSink : public analytics::AnalyticsSink {
+public:
+  explicit RecordingSink(std::vector<std::string>& out) : out_(out) {}
+  void RecordEvent(std::string_view name, const analytics::Attributes& attributes) override {
+    std::string line(name);
+    for (const auto& [k, v] : attributes) line += " " + k + "=" + v;
+    out_.push_back(line);
+  }
+
+private:
+  std::vector<std::string>& out_;
+};
+
+std::shared_ptr<RoomPlayerRecord> Player(std::string id, std::string name, int credit, bool ready, int net = 1) {
+  auto p = std::make_shared<RoomPlayerRecord>();
+  p->id = std::move(id);
+  p->name = std::move(name);
+  p->customPlayerStatus = ready ? 1 : 0;
+  p->commonNetworkState = net;
+  p->customProfile = fmt::format(R"({{"id":"{}","c":{},"l":3,"b":"{}"}})", p->id, credit,
+                                 AvatarStorage::RandomGenerate(credit % 2 == 0).ToBase64Str());
+  return p;
+}
+
+class ReadyListViewTest : public ui::test::ScreenshotTest {
+protected:
+  void SetUp() override {
+    ScreenshotTest::SetUp();
+    qb::log::SetStderrEnabled(false);
+    SettingsStore::SetCurrent(&store);
+    TcbData::myPlayerData = {};
+    TcbData::myPlayerData.ZeltId = "me";
+    const auto catalogue =
+        LoadAvatarCatalogueFile(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json");
+    GameObject& avatars = engine->ActiveScene().CreateObject("Avatars");
+    avatars.SetActive(false);
+    avatars.AddComponent<AvatarStorage>().allCollections = catalogue.collections;
+    avatars.SetActive(true);
+    Shot();
+    FloatingBackground::Build(*canvas, &engine->System<ui::UiSystem>());
+    view = &ReadyListView::Build(*canvas, *events);
+    view->storePageURL = "https://store.example/quibbo";
+    DialogMasks& masks = DialogMasks::Build(*canvas);
+    dialog = &ErrorDialog::Build(*canvas, masks);
+    ConnectionCircle& circle = ConnectionCircle::Build(*canvas, masks);
+    SimpleAlertView::Build(*canvas);
+    view->Attach(*dialog, circle, masks, nullptr);
+    old = analytics::SetCurrent(std::make_unique<RecordingSink>(recorded));
+  }
+  void TearDown() override {
+    analytics::SetCurrent(nullptr);
+    NetworkManager::roomV3.reset();
+    ScreenshotTest::TearDown();
+    SettingsStore::SetCurrent(nullptr);
+    qb::log::SetStderrEnabled(true);
+  }
+
+  // A room of 8 with three players: me, an away player of credit 59 and one of credit 70.
+  void EnterRoom(const std::string& owner) {
+    NetworkManager::roomV3 = std::make_shared<RoomV3>();
+    auto room = std::make_shared<RoomRecord>();
+    room->id = "204816357";
+    room->type = "11;jielong";
+    room->maxPlayers = 8;
+    room->owner = owner;
+    room->customProperties = R"({"paintTime":90,"dictName":"动物#水果","maxRound":16,"loop":1,"mode":0})";
+    room->playerList = {Player("me", "我自己", 90, owner == "me"), Player("amy", "阿美", 59, false, 2),
+                        Player("bo", "小波", 70, true)};
+    NetworkManager::roomV3->RoomInfo = room;
+    view->gameObject().SetActive(true);
+    for (int i = 0; i < 30; ++i) Shot();
+  }
+  void Save(const qb::Image& shot, const char* file) {
+    SdlImageCodec codec;
+    ASSERT_TRUE(codec.SavePng(shot, file));
+  }
+  ReadyListNode& Seat(int i) { return *view->headNodes[static_cast<std::size_t>(i)]; }
+  static bool Shown(const Handle<GameObject>& icon) { return icon.Get() && icon.Get()->activeSelf(); }
+  std::string Toast() {
+    SimpleAlertView* toast = SimpleAlertView::instance;
+    return toast && toast->gameObject().activeSelf() ? std::string(toast->text->text()) : std::string();
+  }
+
+  MemorySettingsStore store;
+  ReadyListView* view = nullptr;
+  ErrorDialog* dialog = nullptr;
+  std::vector<std::string> recorded;
+  std::unique_ptr<analytics::AnalyticsSink> old;
+};
+
+TEST_F(ReadyListViewTest, TheOwnersSeatsAndHeader) {
+  EnterRoom("me");
+  Save(Shot(), "ready_list_owner.png");
+  EXPECT_EQ(view->roomIDText->text(), "<size=28>房间号</size><br>204816357");
+  EXPECT_EQ(view->dictionaryText->text(), "动物 水果");
+  EXPECT_EQ(view->timeText->text(), "90");
+  // Three player seats, five open ones, the rest hidden.
+  for (int i = 0; i < ReadyListView::kSeatCount; ++i) {
+    EXPECT_EQ(Seat(i).gameObject().activeSelf(), i < 8) << i;
+    if (i >= 3 && i < 8) {
+      EXPECT_TRUE(Shown(Seat(i).unknownMark)) << i;
+    }
+  }
+  EXPECT_EQ(Seat(0).RoomPlayerID(), "me");
+  EXPECT_TRUE(Shown(Seat(0).ownerIcon));
+  EXPECT_TRUE(Shown(Seat(0).isMeIcon));
+  EXPECT_TRUE(Shown(Seat(0).readyIcon));
+  EXPECT_EQ(Seat(1).nameText->text(), "[离开] 阿美");
+  EXPECT_TRUE(Seat(1).head->IsGrayscale());
+  EXPECT_FLOAT_EQ(Seat(1).nameText->color.g, 60.0f / 255);
+  EXPECT_FLOAT_EQ(Seat(2).nameText->color.g, 115.0f / 255);
+  EXPECT_TRUE(Shown(Seat(2).readyIcon));
+  EXPECT_TRUE(view->IsReady());
+  EXPECT_EQ(view->readyButtonText->text(), "已准备");
+
+  // Kick mode marks every seat but mine, at the latest 0.05 s later.
+  view->OnKickButtonClicked();
+  for (int i = 0; i < 4; ++i) Shot();
+  EXPECT_TRUE(view->isInKickMode);
+  EXPECT_FALSE(Shown(Seat(0).kickIcon));
+  EXPECT_TRUE(Shown(Seat(1).kickIcon));
+  EXPECT_TRUE(Shown(Seat(2).kickIcon));
+}
+
+TEST_F(ReadyListViewTest, AGuestCannotKickOrChangeTheSettings) {
+  EnterRoom("bo");
+  Save(Shot(), "ready_list_guest.png");
+  EXPECT_FALSE(Shown(Seat(0).ownerIcon));
+  EXPECT_TRUE(Shown(Seat(2).ownerIcon));
+  EXPECT_FALSE(view->IsReady());
+  EXPECT_EQ(view->readyButtonText->text(), "请准备");
+  view->OnKickButtonClicked();
+  Shot();
+  EXPECT_FALSE(view->isInKickMode);
+  EXPECT_EQ(Toast(), "只有房主才能踢人");
+  view->OnSettingsButtonClicked();
+  Shot();
+  EXPECT_TRUE(dialog->gameObject().activeSelf());
+  EXPECT_EQ(dialog->messageText->text(), "您没有更改房间设置的权限。");
+  // The invitation goes to the clipboard; the desktop has no share sheet, so the toast says to paste it.
+  view->OnCopyClicked();
+  Shot();
+  EXPECT_EQ(ParseInvitation(engine->Platform().GetClipboardText()), std::optional<std::string>("204816357"));
+  EXPECT_EQ(Toast(), "您也可以直接粘贴分享文本！");
+}
+
+TEST_F(ReadyListViewTest, StatusChangesRedrawOnceAfterTheBatchTime) {
+  EnterRoom("bo");
+  NetworkManager::roomV3->RoomInfo->playerList[1]->customPlayerStatus = 1;
+  for (int i = 0; i < 10; ++i) NetworkManager::onPlayerCustomStatusChanged.Raise(PlayerCustomStatusEvent{});
+  for (int i = 0; i < 9; ++i) Shot(); // 0.15 s
+  EXPECT_FALSE(Shown(Seat(1).readyIcon));
+  for (int i = 0; i < 4; ++i) Shot();
+  EXPECT_TRUE(Shown(Seat(1).readyIcon));
+  // A hand-over to me shows the toast at the next redraw.
+  NetworkManager::roomV3->RoomInfo->owner = "me";
+  NetworkManager::onRoomPropertyChanged.Raise(ChangeRoomEvent{});
+  Shot();
+  EXPECT_EQ(Toast(), "您成为了房主！");
+  EXPECT_TRUE(Shown(Seat(0).ownerIcon));
+}
+
+TEST_F(ReadyListViewTest, TheStartCountdownRunsOnTheServerClock) {
+  EnterRoom("me");
+  constexpr std::int64_t kStartMs = 1'700'000'000'000;
+  NetworkManager::SyncServerTime(Constants::UtcTicksFromMilliseconds(kStartMs));
+  GameStateJson state;
+  state.Stage = GameState::PrepareTick;
+  state.StartServerUTC = kStartMs;
+  state.TotalTickTime = 5;
+  view->StartRoutine(view->OnMyStateChanged(state));
+  TimingClock& banner = *view->timingClock.Get();
+  EXPECT_TRUE(banner.IsRunning());
+  EXPECT_EQ(banner.timingText->text(), "5");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0], "1 dict=动物#水果 time=90 player=3");
+  // The server clock runs on real time; frames of any length show the seconds left. Shot() runs a frame 1/60 s on.
+  const double start = engine->RealtimeSinceStartup();
+  auto at = [&](double seconds) {
+    clock.Advance(start + seconds - 1.0 / 60 - engine->RealtimeSinceStartup());
+    return Shot();
+  };
+  at(0.6);
+  for (int i = 0; i < 30; ++i) Shot(); // the banner's slide-in runs on frame time
+  Save(Shot(), "ready_list_countdown.png");
+  EXPECT_EQ(banner.timingText->text(), "4");
+  // 2.5 s in: 2.5 left, shown as 2 (halves to even); 3.5 s in: 1.5, shown as 2.
+  at(2.5);
+  EXPECT_EQ(banner.timingText->text(), "2");
+  at(3.5);
+  EXPECT_EQ(banner.timingText->text(), "2");
+  at(4.99);
+  EXPECT_TRUE(banner.IsRunning());
+  at(5);
+  EXPECT_FALSE(banner.IsRunning());
+  for (int i = 0; i < 40; ++i) Shot();
+  EXPECT_FALSE(banner.gameObject().activeSelf());
+
+  // A Prepare record stops a running countdown on the next frame.
+  state.StartServerUTC = kStartMs + 10'000;
+  NetworkManager::SyncServerTime(Constants::UtcTicksFromMilliseconds(kStartMs + 10'000));
+  view->StartRoutine(view->OnMyStateChanged(state));
+  EXPECT_TRUE(banner.IsRunning());
+  state.Stage = GameState::Prepare;
+  view->StartRoutine(view->OnMyStateChanged(state));
+  Shot();
+  EXPECT_FALSE(banner.IsRunning());
+}
+
+} // namespace
+} // namespace qb

@@ -7,7 +7,7 @@ namespace qb::app {
 
 const char* CommandLine::Usage() {
   return "usage: quibbo [--tour | --gallery] [--headless FRAMES [--screenshot FILE.png]] [--profile DIR]\n"
-         "              [--dev-sign-in]\n"
+         "              [--no-sign-in]\n"
          "  no arguments        open the game window\n"
          "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
          "                      at the start menu (about 15 seconds)\n"
@@ -16,7 +16,7 @@ const char* CommandLine::Usage() {
          "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n"
          "  --profile DIR       keep settings and state (log) in DIR instead of the XDG folders, so that\n"
          "                      several games run side by side; $QUIBBO_PROFILE does the same\n"
-         "  --dev-sign-in       sign in to the local development backend as this profile's own player\n";
+         "  --no-sign-in        stay signed out (no backend needed): the start menu and the shell only\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error,
@@ -38,8 +38,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       line.gallery = true;
     } else if (arg == "--tour") {
       line.tour = true;
-    } else if (arg == "--dev-sign-in") {
-      line.devSignIn = true;
+    } else if (arg == "--no-sign-in") {
+      line.noSignIn = true;
     } else if (arg == "--headless") {
       const std::string* text = value();
       if (!text) return std::nullopt;

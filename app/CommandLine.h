@@ -15,7 +15,7 @@ struct CommandLine {
   std::string screenshotPath;
   bool gallery = false;
   bool tour = false;
-  bool devSignIn = false; // --dev-sign-in
+  bool noSignIn = false; // --no-sign-in
   bool help = false;
   // The profile folder (--profile, else $QUIBBO_PROFILE); empty for the user's XDG folders.
   std::string profile;

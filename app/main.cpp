@@ -22,15 +22,18 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameScene.h"
+#include "game/GameStateController.h"
 #include "shell/ErrorCodeMessages.h"
 #include "shell/FrameRateController.h"
 #include "shell/MiniAlertView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
     GameSceneOptions game;
     game.ui = &ui;
     game.audio = &audio;
-    game.devSignIn = line->devSignIn;
+    game.signIn = !line->noSignIn && !line->tour; // the tour walks the shell signed out
     const bool tour = line->tour;
     engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
       GameScene::Build(scene, game);
@@ -137,16 +140,28 @@ int main(int argc, char** argv) {
 
   if (!options.headless) return engine.Run();
 
-  // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every frame or
-  // every second one, so the later of the last two frames that drew is kept.
+  // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every Nth frame,
+  // so the last frame that drew is kept.
   const int frames = *line->headlessFrames;
   Image lastFrame;
+  int counted = 0;
   Connection capture = engine.AddPhaseHook(FramePhase::Render, [&] {
-    if (engine.Time().frameCount + 2 > static_cast<std::uint64_t>(frames)) lastFrame = platform->CaptureFrame();
+    if (counted + engine.renderFrameInterval() + 1 > frames) lastFrame = platform->CaptureFrame();
   });
-  for (int i = 0; i < frames && !engine.IsQuitting(); ++i) {
+  // The start-up waits for real peers (the backend, the instant-messaging server): while it runs, frames follow
+  // the wall clock and are not counted, so its bounded waits are real seconds and the counted frames show where
+  // the start-up ended (the ready lobby or its closing dialog). Its own bounds end it well within the limit here.
+  constexpr auto kLongestStartUp = std::chrono::minutes(5);
+  const auto startUpEnds = std::chrono::steady_clock::now() + kLongestStartUp;
+  auto startingUp = [] { return GameStateController::instance && GameStateController::instance->StartingUp(); };
+  for (; counted < frames && !engine.IsQuitting(); ++counted) {
     manualClock.Advance(1.0 / 60.0);
     engine.RunFrame();
+    while (startingUp() && !engine.IsQuitting() && std::chrono::steady_clock::now() < startUpEnds) {
+      std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / 60));
+      manualClock.Advance(1.0 / 60.0);
+      engine.RunFrame();
+    }
   }
   if (line->screenshotPath.empty()) return engine.exitCode();
   if (lastFrame.Empty() || !platform->Codec().SavePng(lastFrame, line->screenshotPath)) {

@@ -208,7 +208,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
-  controller.devSignIn = options.devSignIn;
+  controller.signIn = options.signIn;
 
   // The periodic ban check, from five minutes after the game is ready.
   BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();

@@ -18,7 +18,7 @@ struct GameSceneOptions {
   AudioBackend* audio = nullptr;   // sound and music; none: silent
   ui::UiSystem* ui = nullptr;      // the background's camera colour; none: the background keeps its own
   std::string storePageURL;        // the update dialog's store page (deployment configuration)
-  bool devSignIn = false;          // sign in to the local development backend at start-up (DevSignIn)
+  bool signIn = false;             // run the start-up's sign-in chain (the program does, unless --no-sign-in)
   std::string avatarCataloguePath = AvatarCatalogueAssetPath(); // the item catalogue file
 };
 

@@ -7,10 +7,10 @@
 #include "engine/core/Utf8.h"
 #include "engine/routine/Waits.h"
 #include "game/ChatView.h"
-#include "game/DevSignIn.h"
 #include "game/UIViewTransitionManager.h"
 #include "room/GetCurrentStage.h"
 #include "room/wire/MsgId.h"
+#include "online/TcbUtil.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
 #include "room/UserSharedBooleanMask.h"
@@ -74,8 +74,8 @@ void GameStateController::Awake() {
   SubscribeToInstantMessaging();
 }
 
-// Stands in for the start-up sequence (sign-in, ban check, rejoin offer) until it is built: the network manager is
-// initialised and the main loop starts.
+// The start-up: the sign-in, the network manager, then the main loop (the ban check, the rejoin offer and the
+// notice are not part of it yet).
 void GameStateController::Start() { StartRoutine(StartUp()); }
 
 Routine GameStateController::StartUp() {
@@ -84,16 +84,21 @@ Routine GameStateController::StartUp() {
   syncAvatarDirty = true;
   StartRoutine(PresenceCardLoop());
   // Routines are made before they are awaited: GCC 12 destroys class temporaries of a co_await expression twice.
-  if (devSignIn) {
-    const DrawGameSettings* settings = DrawGameSettings::Setting();
-    if (settings && settings->DevServer()) {
-      Task<bool> signIn = DevSignIn::Run(settings->tcbURL(), DevSignIn::ProfileStoreUserId());
-      co_await std::move(signIn);
-    }
+  if (signIn) {
+    TcbUtil::Init();
+    Routine store = StoreSignIn();
+    co_await std::move(store);
+    Routine chain = SignInChain();
+    co_await std::move(chain);
+    // The closing dialog is the last thing the start-up shows.
+    if (signInFailed) co_return;
   }
+  SetLaunchingText("正在连接服务器");
   Routine initialize = NetworkManager::Initialize("", "", "", "", errorDialog, nullptr);
   co_await std::move(initialize);
+  SetLaunchingText("");
   gameReady = true;
+  log::Info("start-up: ready");
   co_await TickLogic();
 }
 

@@ -52,8 +52,9 @@ public:
   ChatView* chatView = nullptr;       // target of the chat queue
   // The store page offered by the update dialog (deployment configuration; empty: the button only closes it).
   std::string storePageURL;
-  // Sign in to the local development backend before the network manager starts (DevSignIn).
-  bool devSignIn = false;
+  // Run the store sign-in and the sign-in chain before the network manager starts; off, the game stays signed
+  // out (shell-only runs without a backend, tests of the scene).
+  bool signIn = false;
 
   // --- State -------------------------------------------------------------------------------------------------
   // A record was stored since the main loop last looked (one flag for all rooms).
@@ -147,6 +148,22 @@ public:
   // card is marked for writing.
   static constexpr double kFriendLoopSeconds = 8.0;
 
+  // Bounds of the sign-in chain's waits (real seconds): the store's answers, the pause between two ticket
+  // requests (each request is bounded by the signed endpoints' own wait), one cloud sign-in attempt, and the
+  // instant-messaging sign-in after the cloud sign-in.
+  static constexpr double kStoreAnswerSeconds = 10.0;
+  static constexpr int kTicketRequests = 4;
+  static constexpr double kTicketRetrySeconds = 2.0;
+  static constexpr int kCloudSignInAttempts = 3;
+  static constexpr double kCloudSignInSeconds = 30.0;
+  static constexpr double kImSignInSeconds = 15.0;
+  // The sign-in chain ended in its closing dialog; start-up stops there.
+  bool signInFailed = false;
+  // The signed-in start-up is still on its way to the ready lobby (or to its closing dialog).
+  bool StartingUp() const { return signIn && !gameReady && !signInFailed; }
+  // The status line under the start menu during start-up (logged as it changes).
+  std::string launchingText;
+
   // Chat queue bound: lines from other players beyond this many drop the oldest entry.
   static constexpr std::size_t kMaxPendingChat = 20;
   // The wait for the first record after entering a room asks the server again this often (real seconds).
@@ -165,6 +182,13 @@ private:
   };
 
   Routine StartUp();
+  // The store's init and login (the local account), then the chain: ticket -> instant messaging -> cloud sign-in
+  // with the player record -> the instant-messaging sign-in confirmed. A failure shows its closing dialog and sets
+  // signInFailed.
+  Routine StoreSignIn();
+  Routine SignInChain();
+  void ShowSignInFailure(const std::string& text);
+  void SetLaunchingText(std::string text);
   void HandleServerRecords();
   void HandleServerRecord(const std::string& roomId, const std::string& text);
   void HandleChatLines();

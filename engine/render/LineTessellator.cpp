@@ -20,6 +20,14 @@ Rgba8 Lerp(Rgba8 a, Rgba8 b, float t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 d = b - a;
+  const float lengthSquared = d.x * d.x + d.y * d.y;
+  if (lengthSquared <= 0) return (p - a).Length();
+  const float t = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / lengthSquared, 0.0f, 1.0f);
+  return (p - (a + d * t)).Length();
+}
+
 } // namespace
 
 int LineTessellator::ArcSteps(float radius, float angle) const {
@@ -31,7 +39,7 @@ int LineTessellator::ArcSteps(float radius, float angle) const {
 }
 
 void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, float inner, float outer,
-                                Rgba8 color, Mesh& mesh) const {
+                                Rgba8 color, Mesh& mesh) {
   const float delta = angle / static_cast<float>(steps);
   const float c = std::cos(delta);
   const float s = std::sin(delta);
@@ -46,8 +54,8 @@ void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, in
     mesh.vertices.push_back({center + d * inner, color, {}});
     dir = {dir.x * c - dir.y * s, dir.x * s + dir.y * c};
   }
-  if (inner > 0) {
-    for (int i = 0; i < steps; ++i) mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 2 + i});
+  if (inner > 0 && !fringe) {
+    for (int i = 0; i < steps; ++i) solid_.insert(solid_.end(), {base, base + 1 + i, base + 2 + i});
   }
   if (!fringe) return;
   const int ring = base + 1 + steps + 1;
@@ -61,6 +69,20 @@ void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, in
     const int p0 = base + 1 + i;
     const int q0 = ring + i;
     mesh.indices.insert(mesh.indices.end(), {p0, q0, q0 + 1, p0, q0 + 1, p0 + 1});
+  }
+  if (inner > 0) {
+    // With a fringe each solid wedge starts a quarter feather behind the centre, so neighbouring wedges overlap
+    // instead of sharing a radial edge (whose pixels some rasterisers give to neither wedge).
+    const float reach = feather_ * 0.25f;
+    for (int i = 0; i < steps; ++i) {
+      const int p0 = base + 1 + i;
+      const Vec2 mid = (mesh.vertices[static_cast<std::size_t>(p0)].position +
+                        mesh.vertices[static_cast<std::size_t>(p0 + 1)].position) * 0.5f - center;
+      const float length = mid.Length();
+      const int apex = static_cast<int>(mesh.vertices.size());
+      mesh.vertices.push_back({length > 1e-6f ? center - mid * (reach / length) : center, color, {}});
+      solid_.insert(solid_.end(), {apex, p0, p0 + 1});
+    }
   }
 }
 
@@ -110,80 +132,139 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
 
   mesh.vertices.reserve(mesh.vertices.size() + n * (feather_ > 0 ? 22 : 10));
   mesh.indices.reserve(mesh.indices.size() + n * (feather_ > 0 ? 36 : 18));
+  solid_.clear();
 
-  std::size_t previous = 0;
-  Vec2 previousDirection;
+  // The distinct points: closer ones are one point. On a line of one width and colour, a point within 0.4 of the
+  // tolerance of the chord between its neighbours is left out (never two in a row, so each left-out point
+  // is that close to the segment drawn in its place): nearly straight runs draw with fewer segments.
+  kept_.clear();
+  const bool mergeStraight = uniformWidth && uniformColor;
+  const float straight = tolerance_ * 0.4f;
+  bool merged = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!kept_.empty() && (points[i] - points[kept_.back()]).Length() <= kCoincident) continue;
+    if (mergeStraight && !merged && kept_.size() >= 2 &&
+        DistanceToSegment(points[kept_.back()], points[kept_[kept_.size() - 2]], points[i]) <= straight) {
+      kept_.back() = i;
+      merged = true;
+      continue;
+    }
+    kept_.push_back(i);
+    merged = false;
+  }
+  const std::size_t m = kept_.size();
+  if (m < 2) {
+    // Every point coincides: a dot as wide as the line.
+    fan(points[0], {1, 0}, {1, 0}, 2 * kPi, halfWidth(0), colorAt(0));
+    mesh.indices.insert(mesh.indices.end(), solid_.begin(), solid_.end());
+    return;
+  }
+  const auto segment = [&](std::size_t s, Vec2& u, float& length) {
+    const Vec2 d = points[kept_[s + 1]] - points[kept_[s]];
+    length = d.Length();
+    u = d * (1 / length);
+  };
+
+  // A gentle turn needs no fan: the two quads share their corners on the bisector, at the line's radius from the
+  // point, when that chord stays within the tolerance of the round join and the shared corners do not fold either
+  // quad. A sharper turn ends each quad square to its own segment and fills the outer gap with a fan.
+  Vec2 u;
+  float length = 0;
+  segment(0, u, length);
+  Vec2 normal{-u.y, u.x};
+  Vec2 startOffset = normal;
+  float joinAngle = 0;
   Vec2 previousNormal;
-  bool haveSegment = false;
-  for (std::size_t i = 1; i < n; ++i) {
-    const Vec2 a = points[previous];
-    const Vec2 b = points[i];
-    const Vec2 d = b - a;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    if (length <= kCoincident) continue;
-    const Vec2 u = d * (1 / length);
-    const Vec2 normal{-u.y, u.x};
-    const float ha = halfWidth(previous);
-    const float hb = halfWidth(i);
-    const Rgba8 ca = colorAt(previous);
-    const Rgba8 cb = colorAt(i);
-    if (!haveSegment) {
+  for (std::size_t s = 0; s + 1 < m; ++s) {
+    const std::size_t ia0 = kept_[s], ib0 = kept_[s + 1];
+    const Vec2 a = points[ia0];
+    const Vec2 b = points[ib0];
+    const float ha = halfWidth(ia0);
+    const float hb = halfWidth(ib0);
+    const Rgba8 ca = colorAt(ia0);
+    const Rgba8 cb = colorAt(ib0);
+    if (s == 0) {
       fan(a, normal, normal * -1.0f, kPi, ha, ca); // start cap
-    } else {
-      const float cross = previousDirection.x * u.y - previousDirection.y * u.x;
-      const float dot = previousDirection.x * u.x + previousDirection.y * u.y;
-      const float angle = std::atan2(cross, dot);
+    } else if (joinAngle != 0) {
       // The gap opens on the side away from the turn; the inner side is covered by the two quads.
-      if (std::fabs(angle) > 1e-4f) {
-        const float side = angle > 0 ? -1.0f : 1.0f;
-        fan(a, previousNormal * side, normal * side, angle, ha, ca);
+      const float side = joinAngle > 0 ? -1.0f : 1.0f;
+      fan(a, previousNormal * side, normal * side, joinAngle, ha, ca);
+    }
+    Vec2 endOffset = normal;
+    Vec2 nextU;
+    float nextLength = 0;
+    joinAngle = 0;
+    Vec2 nextStart;
+    if (s + 2 < m) {
+      segment(s + 1, nextU, nextLength);
+      const Vec2 nextNormal{-nextU.y, nextU.x};
+      nextStart = nextNormal;
+      const float angle = std::atan2(u.x * nextU.y - u.y * nextU.x, u.x * nextU.x + u.y * nextU.y);
+      const float half = std::fabs(angle) * 0.5f;
+      if (half < kPi / 4 && outer(hb) * (1 - std::cos(half)) <= tolerance_ &&
+          outer(hb) * std::tan(half) <= 0.5f * std::min(length, nextLength)) {
+        const Vec2 bisector = normal + nextNormal;
+        endOffset = nextStart = bisector * (1 / bisector.Length());
+      } else if (std::fabs(angle) > 1e-4f) {
+        joinAngle = angle;
       }
     }
     const float ia = inner(ha), ib = inner(hb);
+    // With a fringe, the solid quad reaches a quarter feather past both ends: such rasterisers give a pixel whose
+    // centre lies exactly on the edge two triangles share to neither, and the overlap leaves no such edge between
+    // this quad and the next quad, fan or cap. It stays well inside the fringe (opaque overlap is invisible).
+    // With a fringe, the solid quad reaches a quarter feather past both ends: such rasterisers give a pixel whose
+    // centre lies exactly on the edge two triangles share to neither, and the overlap leaves no such edge between
+    // this quad and the next quad, fan or cap. It stays well inside the fringe (opaque overlap is invisible).
+    const Vec2 reach = u * (feather_ * 0.25f);
+    const Vec2 sa = a - reach, sb = b + reach;
     const int base = static_cast<int>(mesh.vertices.size());
-    mesh.vertices.push_back({a + normal * ia, ca, {}});
-    mesh.vertices.push_back({b + normal * ib, cb, {}});
-    mesh.vertices.push_back({b - normal * ib, cb, {}});
-    mesh.vertices.push_back({a - normal * ia, ca, {}});
-    mesh.vertices.push_back({a, ca, {}});
-    mesh.vertices.push_back({b, cb, {}});
-    // Split along the centre line: the fans meet the quad at the centre points, and a vertex in the middle of
-    // a neighbour's edge (a T-junction) leaves a seam of unlit pixels on rasterisers that snap to pixels.
-    mesh.indices.insert(mesh.indices.end(), {base + 4, base, base + 1, base + 4, base + 1, base + 5, base + 4,
-                                             base + 5, base + 2, base + 4, base + 2, base + 3});
+    mesh.vertices.push_back({sa + startOffset * ia, ca, {}});
+    mesh.vertices.push_back({sb + endOffset * ib, cb, {}});
+    mesh.vertices.push_back({sb - endOffset * ib, cb, {}});
+    mesh.vertices.push_back({sa - startOffset * ia, ca, {}});
+    mesh.vertices.push_back({sa, ca, {}});
+    mesh.vertices.push_back({sb, cb, {}});
+    // Split along the centre line, so the two halves meet the fans and caps at the centre points.
+    solid_.insert(solid_.end(), {base + 4, base, base + 1, base + 4, base + 1, base + 5, base + 4, base + 5, base + 2,
+                                 base + 4, base + 2, base + 3});
     if (feather_ > 0) {
       const float oa = outer(ha), ob = outer(hb);
       const Rgba8 clearA{ca.r, ca.g, ca.b, 0};
       const Rgba8 clearB{cb.r, cb.g, cb.b, 0};
-      mesh.vertices.push_back({a + normal * oa, clearA, {}});
-      mesh.vertices.push_back({b + normal * ob, clearB, {}});
-      mesh.vertices.push_back({b - normal * ob, clearB, {}});
-      mesh.vertices.push_back({a - normal * oa, clearA, {}});
-      mesh.indices.insert(mesh.indices.end(), {base, base + 6, base + 7, base, base + 7, base + 1, base + 3, base + 2,
-                                               base + 8, base + 3, base + 8, base + 9});
-      // A thin strip over the centre line: such rasterisers also give a pixel whose centre lies exactly on the
-      // edge the two halves share to neither; inside the strip it is no edge. Overlap is invisible (opaque).
-      const float strip = std::min({ia, ib, feather_ * 0.25f});
+      const int f = static_cast<int>(mesh.vertices.size());
+      mesh.vertices.push_back({a + startOffset * ia, ca, {}});
+      mesh.vertices.push_back({b + endOffset * ib, cb, {}});
+      mesh.vertices.push_back({b - endOffset * ib, cb, {}});
+      mesh.vertices.push_back({a - startOffset * ia, ca, {}});
+      mesh.vertices.push_back({a + startOffset * oa, clearA, {}});
+      mesh.vertices.push_back({b + endOffset * ob, clearB, {}});
+      mesh.vertices.push_back({b - endOffset * ob, clearB, {}});
+      mesh.vertices.push_back({a - startOffset * oa, clearA, {}});
+      mesh.indices.insert(mesh.indices.end(), {f, f + 4, f + 5, f, f + 5, f + 1, f + 3, f + 2, f + 6, f + 3, f + 6,
+                                               f + 7});
+      // A strip a feather wide over the centre line: the pixels on the edge the two halves share lie inside it.
+      // Overlap is invisible (opaque).
+      const float strip = std::min({ia, ib, feather_ * 0.5f});
       if (strip > 0) {
         const int s0 = static_cast<int>(mesh.vertices.size());
-        mesh.vertices.push_back({a + normal * strip, ca, {}});
-        mesh.vertices.push_back({b + normal * strip, cb, {}});
-        mesh.vertices.push_back({b - normal * strip, cb, {}});
-        mesh.vertices.push_back({a - normal * strip, ca, {}});
-        mesh.indices.insert(mesh.indices.end(), {s0, s0 + 1, s0 + 2, s0, s0 + 2, s0 + 3});
+        mesh.vertices.push_back({sa + normal * strip, ca, {}});
+        mesh.vertices.push_back({sb + normal * strip, cb, {}});
+        mesh.vertices.push_back({sb - normal * strip, cb, {}});
+        mesh.vertices.push_back({sa - normal * strip, ca, {}});
+        solid_.insert(solid_.end(), {s0, s0 + 1, s0 + 2, s0, s0 + 2, s0 + 3});
       }
     }
-    previous = i;
-    previousDirection = u;
-    previousNormal = normal;
-    haveSegment = true;
+    if (s + 2 < m) {
+      previousNormal = normal;
+      u = nextU;
+      length = nextLength;
+      normal = {-u.y, u.x};
+      startOffset = nextStart;
+    }
   }
-  if (!haveSegment) {
-    // Every point coincides: a dot as wide as the line.
-    fan(points[0], {1, 0}, {1, 0}, 2 * kPi, halfWidth(0), colorAt(0));
-    return;
-  }
-  fan(points[previous], previousNormal * -1.0f, previousNormal, kPi, halfWidth(previous), colorAt(previous)); // end cap
+  fan(points[kept_[m - 1]], normal * -1.0f, normal, kPi, halfWidth(kept_[m - 1]), colorAt(kept_[m - 1])); // end cap
+  mesh.indices.insert(mesh.indices.end(), solid_.begin(), solid_.end());
 }
 
 } // namespace qb

@@ -4,6 +4,8 @@
 // Edges are anti-aliased: a fringe `feather` target units wide around the shape ramps the alpha from the stroke's
 // to 0 (vertex colours do the ramp, so every rasteriser that interpolates them draws it alike).
 // Overlapping pieces are drawn twice, which is invisible for opaque strokes (strokes with alpha darken at joins).
+// A line's fringe triangles come first and its solid ones after them: an opaque stroke looks the same either way,
+// and a device can draw the solid run of each line unblended in one go.
 #pragma once
 
 #include "engine/render/Affine2.h"
@@ -34,13 +36,17 @@ public:
 private:
   int ArcSteps(float radius, float angle) const;
   // A fan from the unit direction `from` to `to` (exactly, so it meets the neighbouring quad's corner without a
-  // seam), solid out to `inner`, with the fringe out to `outer`.
+  // seam), solid out to `inner` (indices to `solid_`), with the fringe out to `outer` (indices to the mesh).
   void AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, int steps, float inner, float outer, Rgba8 color,
-                 Mesh& mesh) const;
+                 Mesh& mesh);
 
   float tolerance_;
   float feather_;
   std::vector<Vec2> scratch_;
+  // The solid triangles of the line being appended, added to the mesh after its fringe.
+  std::vector<int> solid_;
+  // Indices of the line's distinct points.
+  std::vector<std::size_t> kept_;
 };
 
 } // namespace qb

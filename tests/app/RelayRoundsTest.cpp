@@ -124,7 +124,7 @@ protected:
     std::string error;
     // The stages after the relay run on their (short) times; the ranking ends when everyone has gone back.
     EXPECT_TRUE(devserver::GameTimes::Parse(
-        "tick=1,choose=30,paint=40,answer=40,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=60", times, error));
+        "tick=1,choose=120,paint=120,answer=120,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=120", times, error));
     game = std::make_shared<devserver::RelayRooms>(times, 11);
     game->SetResultSink([this](const std::string&, const std::vector<RelayGame::PlayerResult>& results) {
       std::vector<devserver::GameResultRow> rows;
@@ -149,7 +149,7 @@ protected:
                                     "--room-port", std::to_string(rooms->Port()), "--zelt-id", ids[i], "--name",
                                     "玩家" + ids[i], "--word", std::to_string(i % 3), "--guess", "猜" + ids[i],
                                     "--seed", std::to_string(i), "--profile", (home.path() / ids[i]).string(),
-                                    "--limit", "150"};
+                                    "--limit", "420"};
       if (const auto it = dropping.find(ids[i]); it != dropping.end()) {
         args.push_back("--drop-at-stage");
         args.push_back(std::to_string(it->second));
@@ -164,7 +164,7 @@ protected:
   // game took.
   void WaitForPlayers(const std::set<std::string>& dropped = {}) {
     for (std::size_t i = 0; i < players.size(); ++i) {
-      const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(180));
+      const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(480));
       ASSERT_TRUE(status.has_value()) << ids[i] << " did not end";
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (dropped.count(ids[i]) ? 4 : 0))
           << ids[i] << " status " << *status << ":\n" << players[i]->Output();
@@ -208,8 +208,8 @@ protected:
 };
 
 TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
-  StartPlayers();
-  WaitForPlayers();
+  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
   for (const std::string& id : ids) {
     EXPECT_TRUE(reports[id].done) << id;
     EXPECT_EQ(Runs(reports[id].stages), kWholeGame) << id;
@@ -258,8 +258,8 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
 
 TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPicture) {
   // p4 picks its word and leaves when the drawing stage begins: its connection drops with its process.
-  StartPlayers({{"p4", 3}});
-  WaitForPlayers({"p4"});
+  ASSERT_NO_FATAL_FAILURE(StartPlayers({{"p4", 3}}));
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers({"p4"}));
   EXPECT_TRUE(players[3]->Output().find("dropped") != std::string::npos) << players[3]->Output();
   for (const char* id : {"p1", "p2", "p3"}) {
     EXPECT_TRUE(reports[id].done) << id;

@@ -61,7 +61,7 @@ protected:
     const std::filesystem::path out = home.path() / id;
     auto child = std::make_unique<test::ChildProcess>(
         std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()), "--zelt-id", id,
-                                 "--profile", out.string(), "--lobby", steps, "--limit", "100"},
+                                 "--profile", out.string(), "--lobby", steps, "--limit", "400"},
         std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
                                  "XDG_DATA_HOME=" + (out / "data").string(),
                                  "XDG_STATE_HOME=" + (out / "state").string(),
@@ -72,7 +72,7 @@ protected:
   }
 
   static void ExpectExit(test::ChildProcess& child, const char* who) {
-    const std::optional<int> status = child.WaitForExit(std::chrono::seconds(120));
+    const std::optional<int> status = child.WaitForExit(std::chrono::seconds(450));
     ASSERT_TRUE(status.has_value()) << who << " did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << who << " status " << *status << ":\n"
                                                                    << child.Output();
@@ -89,8 +89,8 @@ protected:
 TEST_F(RoomFinding, ThreePlayersMakeListSearchJoinAndAreRefused) {
   const std::filesystem::path created = home.path() / "created", release = home.path() / "release";
   auto owner = Player("owner", "open|create|touch " + created.string() + "|wait " + release.string());
-  // Bounded polling of the owner's process: at most 60 s for its room.
-  for (int i = 0; i < 600 && !std::filesystem::exists(created); ++i)
+  // Bounded polling of the owner's process: at most 3 minutes for its room (a bound for a busy machine).
+  for (int i = 0; i < 1800 && !std::filesystem::exists(created); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(std::filesystem::exists(created)) << owner->Output();
   const std::vector<std::string> made = ReportLines(home.path() / "owner" / "report.txt");

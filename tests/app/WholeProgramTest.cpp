@@ -86,7 +86,7 @@ constexpr std::uint32_t kSecondary = 0x4C9AFF; // theme::kSecondary: the friend 
 constexpr std::uint32_t kSurface = 0xFFFFFF;   // theme::kSurface: cards
 
 TEST(WholeProgram, HeadlessRunShowsTheGameStartMenu) {
-  const std::optional<Image> shot = RunClient(120, {});
+  const std::optional<Image> shot = RunClient(120, {"--no-sign-in"});
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width(), 540);
   EXPECT_EQ(shot->Height(), 960);
@@ -119,7 +119,7 @@ TEST(WholeProgram, TourReachesTheRetryAndQuitDialogOverTheDimmedShell) {
 TEST(WholeProgram, TheGameFindsItsAssetsFromAnyWorkingFolderAndLogsIntoItsProfile) {
   test::TempDir home;
   const std::filesystem::path profile = home.path() / "player-a";
-  ChildProcess client({QUIBBO_CLIENT, "--headless", "120", "--profile", profile.string()},
+  ChildProcess client({QUIBBO_CLIENT, "--headless", "120", "--profile", profile.string(), "--no-sign-in"},
                       {"QUIBBO_ASSETS_DIR=", "QUIBBO_GAME_SETTINGS="}, home.path().string());
   ASSERT_TRUE(client.Started());
   const std::optional<int> status = client.WaitForExit(std::chrono::seconds(60));

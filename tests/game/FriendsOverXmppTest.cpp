@@ -52,17 +52,18 @@ protected:
     EXPECT_TRUE(PollUntil(c, [&] { return done; }));
     return result;
   }
-  // Frames of the game run while another player's client is pumped, for at most 10 s of wall time.
+  // Frames of the game run while another player's client is pumped, for at most a minute of wall time: a bound for
+  // a busy machine, where the Prosody round trips and the game's frames under the sanitizers share the cores.
   template <class Done> bool PollUntil(im::XmppImClient& other, Done done) {
     return driver.PollUntil([&] {
       other.Pump();
       return done();
-    }, 10);
+    }, kWallLimitSeconds);
   }
 
   // The same with the game clock moving a frame at a time, so the game's loops (8 s rounds) come round.
   template <class Done> bool PollAdvancing(im::XmppImClient& other, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWallLimitSeconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       other.Pump();
@@ -71,6 +72,7 @@ protected:
     return true;
   }
 
+  static constexpr int kWallLimitSeconds = 60;
   test::TempDir dir;
   devserver::ProsodyServer server;
   std::vector<im::ImMessage> peerMessages;

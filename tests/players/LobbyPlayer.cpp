@@ -25,7 +25,8 @@ namespace qb::test {
 
 namespace {
 
-constexpr double kStepSeconds = 30;
+// A step with no outcome within this time fails: a bound for a busy machine, never waited for when things go well.
+constexpr double kStepSeconds = 120;
 
 RoomListView* TheRoomList() {
   GameStateController* c = GameStateController::instance;

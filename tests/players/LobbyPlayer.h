@@ -1,5 +1,5 @@
 // A scripted lobby player for multi-player tests: a component of the real game scene that signs in to the local
-// backend as the game does with --dev-sign-in and then runs a list of steps through the room list's public
+// backend through its development ticket hook and then runs a list of steps through the room list's public
 // handlers, the ones its controls call. Each step waits for its outcome (at most 30 s) and reports it, one line:
 //   open                      the start menu's way to the room list; "list <ids>"
 //   list                      the refresh button; "list <room ids joined by ,>"

@@ -240,12 +240,40 @@ void SdlRenderDevice::DrawTriangles(const Texture* texture, std::span<const Vert
     data = scratch_.data();
   }
   const int indexCount = static_cast<int>(indices.size() - indices.size() % 3);
-  if (SDL_RenderGeometryRaw(renderer_, handle, &data->position.x, sizeof(Vertex),
-                            reinterpret_cast<const SDL_Color*>(&data->color), sizeof(Vertex), &data->uv.x,
-                            sizeof(Vertex), static_cast<int>(vertices.size()), indices.data(), indexCount,
-                            sizeof(int)) != 0) {
-    log::Warning("render device: geometry not drawn: {}", SDL_GetError());
+  const auto submit = [&](int first, int count, SDL_BlendMode mode) {
+    if (mode != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(renderer_, mode);
+    if (SDL_RenderGeometryRaw(renderer_, handle, &data->position.x, sizeof(Vertex),
+                              reinterpret_cast<const SDL_Color*>(&data->color), sizeof(Vertex), &data->uv.x,
+                              sizeof(Vertex), static_cast<int>(vertices.size()), indices.data() + first, count,
+                              sizeof(int)) != 0) {
+      log::Warning("render device: geometry not drawn: {}", SDL_GetError());
+    }
+    if (mode != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  };
+  if (handle != nullptr || pixelBias_ == 0) {
+    submit(0, indexCount, SDL_BLENDMODE_BLEND);
+    return;
   }
+  // The software rasteriser blends a triangle through a temporary surface of its bounds, which costs far more than
+  // the triangle; an opaque one it writes directly. "Over" with an opaque source is a copy, so runs of opaque
+  // untextured triangles are drawn unblended (same pixels), the rest blended, in their order.
+  const auto opaque = [&](int t) {
+    for (int k = 0; k < 3; ++k) {
+      const int index = indices[static_cast<std::size_t>(t + k)];
+      if (index < 0 || static_cast<std::size_t>(index) >= vertices.size() || data[index].color.a != 255) return false;
+    }
+    return true;
+  };
+  int first = 0;
+  bool runOpaque = opaque(0);
+  for (int t = 3; t < indexCount; t += 3) {
+    const bool o = opaque(t);
+    if (o == runOpaque) continue;
+    submit(first, t - first, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    first = t;
+    runOpaque = o;
+  }
+  submit(first, indexCount - first, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 Image SdlRenderDevice::ReadPixels(Texture* target) {

@@ -137,10 +137,11 @@ TEST(LineTessellator, AFeatherAddsAFringeThatFadesToNothingHalfAFeatherOutside) 
   LineTessellator(0.05f, 2).AppendPolyline(path, 10, 10, {0, 0, 0, 255}, {0, 0, 0, 255}, mesh);
   int clear = 0;
   for (const Vertex& v : mesh.vertices) {
-    // Solid out to half the width less half the feather, clear at half the width plus half the feather.
+    // Solid out to half the width less half the feather (its quads reach a quarter feather past their ends to
+    // overlap their neighbours), clear at half the width plus half the feather.
     const float d = DistanceToPath(v.position, path);
     EXPECT_TRUE(v.color.a == 0 || v.color.a == 255);
-    EXPECT_LE(d, (v.color.a == 0 ? 6 : 4) + 1e-3f);
+    EXPECT_LE(d, (v.color.a == 0 ? 6 : std::hypot(4.0f, 0.5f)) + 1e-3f);
     if (v.color.a == 0 && d > 5.99f) ++clear;
   }
   EXPECT_GT(clear, 8);

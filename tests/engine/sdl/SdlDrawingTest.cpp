@@ -87,6 +87,73 @@ TEST_F(SdlDrawingTest, StrokeCoversItsPathAndNothingFarFromIt) {
   EXPECT_GT(inked, 1000);
 }
 
+TEST_F(SdlDrawingTest, WanderingStrokesHaveNoSeams) {
+  // Finger-like random walks (smoothly turning, steps of 2 to 8 px, widths 3 to 20 px), with straight horizontal
+  // and vertical runs among them: inside every stroke, pixels more than the ramp and the pixel snapping (2 px) from
+  // its edge take the stroke's colour, at joins, caps and along straight runs alike, with no seam of unlit pixels.
+  std::uint32_t state = 12345u;
+  const auto next = [&]() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state) / 4294967296.0f;
+  };
+  CaptureCamera camera;
+  camera.targetTexture = Device().CreateRenderTarget(128, 128);
+  const Affine2 map = camera.WorldToTarget(128, 128);
+  const float unit = map.LengthScale();
+  int holes = 0;
+  for (int stroke = 0; stroke < 40; ++stroke) {
+    LineRenderer line;
+    float x = next() * 4 - 2, y = next() * 4 - 2;
+    float heading = stroke % 4 == 0 ? 0.0f : next() * 6.2831853f;
+    const float step = (2 + next() * 6) / unit;
+    for (int i = 0; i < 30; ++i) {
+      line.AddPosition({x, y, 0});
+      if (stroke % 4 == 0 && i % 10 == 9) heading += 1.5707964f; // axis-aligned runs with right-angle turns
+      if (stroke % 4 != 0) heading += (next() - 0.5f) * 0.8f;
+      // Turn back at the border of the picture.
+      if (std::fabs(x + std::cos(heading) * step) > 4.5f) heading = 3.1415927f - heading;
+      if (std::fabs(y + std::sin(heading) * step) > 4.5f) heading = -heading;
+      x += std::cos(heading) * step;
+      y += std::sin(heading) * step;
+    }
+    const float width = 3 + 17 * next();
+    line.SetWidth(width / unit);
+    line.SetColor(Color::Black());
+    const LineRenderer* lines[] = {&line};
+    ASSERT_TRUE(camera.Render(Device(), lines));
+    const Image picture = Device().ReadPixels(camera.targetTexture.get());
+    std::vector<Vec2> path;
+    for (const Vector3& p : line.Positions()) path.push_back(map.Apply({p.x, p.y}));
+    std::vector<bool> missing(128 * 128, false);
+    for (int py = 0; py < 128; ++py) {
+      for (int px = 0; px < 128; ++px) {
+        const Rgba8 pixel = picture.GetPixel(px, py);
+        missing[static_cast<std::size_t>(py * 128 + px)] =
+            DistanceToPath({px + 0.5f, py + 0.5f}, path) < width / 2 - 2 && pixel.r + pixel.g + pixel.b != 0;
+      }
+    }
+    for (int py = 0; py < 128; ++py) {
+      for (int px = 0; px < 128; ++px) {
+        if (!missing[static_cast<std::size_t>(py * 128 + px)]) continue;
+        ++holes;
+        // A seam: two missing pixels side by side (or corner to corner).
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+          const int qx = px + dx, qy = py + dy;
+          if (qx >= 0 && qx < 128 && qy < 128) {
+            EXPECT_FALSE(missing[static_cast<std::size_t>(qy * 128 + qx)])
+                << "seam at " << px << "," << py << " in stroke " << stroke << ", " << width << " px";
+          }
+        }
+      }
+    }
+  }
+  // The software rasteriser gives a pixel exactly on an edge two triangles share to neither: where such an edge
+  // inside a stroke passes through a pixel centre a lone pixel can stay unlit; over 40 strokes that stays rare.
+  EXPECT_LE(holes, 2);
+}
+
 TEST_F(SdlDrawingTest, DiagonalEdgesAreAntiAliasedOverAboutOnePixel) {
   CaptureCamera camera;
   camera.backgroundColor = Color::Clear();

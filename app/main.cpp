@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     game.ui = &ui;
     game.audio = &audio;
     game.signIn = !line->noSignIn && !line->tour; // the tour walks the shell signed out
+    game.codec = &platform->Codec();
     const bool tour = line->tour;
     engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
       GameScene::Build(scene, game);

@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     qb::devserver::RoomServer roomServer(room, [&backend](std::string_view playerId, std::string_view roomToken) {
       return backend.VerifyRoomToken(playerId, roomToken);
     });
+    roomServer.SetChatBanLookup([&backend](std::string_view playerId) { return backend.ChatBanEnd(playerId); });
     // Rooms are handed out by the room functions, each seat reserved for its player.
     qb::devserver::ReservedSeating seating(roomServer, room.host);
     seating.Install();

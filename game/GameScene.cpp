@@ -20,6 +20,8 @@
 #include "game/ChatView.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
+#include "game/ReportChatWindowView.h"
+#include "game/ReportWindowView.h"
 #include "game/RewindRankView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
@@ -138,20 +140,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
   StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
   RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
-  ChatView& chat = StageView<ChatView>(canvas, "ChatView", input);
-  {
-    RectTransform& rect = UiFactory::Rect(chat.gameObject());
-    rect.SetAnchors({0, 0}, {1, 0});
-    rect.SetPivot({0.5f, 0});
-    rect.SetAnchoredPosition({0, theme::kSpaceLarge});
-    rect.SetSizeDelta({-2 * theme::kSpaceLarge, 360});
-    ui::Image& card = UiFactory::CreatePanel(chat.gameObject(), "Card", theme::kSurfaceSunken, theme::kRadius, {}, {}, {});
-    UiFactory::Rect(card.gameObject()).Stretch();
-    GameObject& holder = UiFactory::CreateStretched(card.gameObject(), "Lines", theme::kSpace);
-    Label& lines = UiFactory::CreateLabel(holder, "Text", "", theme::kFontSmall, theme::kInk, HorizontalAlignment::Left);
-    lines.SetWrap(true);
-    chat.linesText = &lines;
-  }
+  // The chat; a tap on a sender's name opens the chat report window, laid out with the windows below.
+  GameObject& chatHolder = UiFactory::CreateStretched(canvas, "Chat");
 
   // The room-settings panel sits over the room list and the waiting room.
   RoomSettingsView& settingsView = RoomSettingsView::Build(canvas);
@@ -160,6 +150,14 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
   DialogMasks& mask = DialogMasks::Build(canvas);
+  ReportChatWindowView& reportChatWindow = ReportChatWindowView::Build(canvas, mask);
+  ReportWindowView& reportWindow = ReportWindowView::Build(canvas, mask, options.codec);
+  ChatView& chat = ChatView::Build(chatHolder, input, reportChatWindow);
+  ChatViewSize& chatSize = chatHolder.AddComponent<ChatViewSize>();
+  chatSize.rootCanvas = &UiFactory::Rect(canvas);
+  chatSize.chatWindowHeight = chat.blueBG;
+  chatSize.normalSize = &chat;
+  chatSize.standardScreenHeight = RectTransform::kCanvasHeight;
   paintView.UseMask(mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
   operations.errorDialog = &dialog;
@@ -186,6 +184,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.circle = &circle;
   manager.background = &background;
   manager.chatView = &chat;
+  manager.reportWindowView = &reportWindow;
   manager.readyList = &readyList;
   readyList.Attach(dialog, circle, mask, &manager);
   settingsView.transitionManager = &manager;

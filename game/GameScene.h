@@ -9,6 +9,7 @@
 namespace qb {
 
 class AudioBackend;
+class ImageCodec;
 class Scene;
 namespace ui {
 class UiSystem;
@@ -19,6 +20,7 @@ struct GameSceneOptions {
   ui::UiSystem* ui = nullptr;      // the background's camera colour; none: the background keeps its own
   std::string storePageURL;        // the update dialog's store page (deployment configuration)
   bool signIn = false;             // run the start-up's sign-in chain (the program does, unless --no-sign-in)
+  ImageCodec* codec = nullptr;     // encodes the snapshot of a reported drawing; none: reports go without it
   std::string avatarCataloguePath = AvatarCatalogueAssetPath(); // the item catalogue file
 };
 

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "game/ChatView.h"
+#include "game/ReportWindowView.h"
 #include "game/GameState.h"
 #include "game/GameStateJson.h"
 #include "shell/ConnectionCircle.h"
@@ -27,6 +28,8 @@ public:
   Handle<ConnectionCircle> circle;
   Handle<FloatingBackground> background;
   Handle<ChatView> chatView;
+  // The drawing report window, which a replay card's report button opens.
+  Handle<ReportWindowView> reportWindowView;
   Handle<FadeableView> readyList, paintView, rewindView, rewindRateView, rewindChooseView, rewindRankView;
   // Whether the friend data has arrived (nullptr: always); an opening of the friend list waits for it.
   std::function<bool()> friendListDataReady;

@@ -349,6 +349,12 @@ void CloudBackend::SetBan(std::string_view zeltId, std::int64_t untilMs) {
   state_->signedEndpoints->SetBan(zeltId, untilMs);
 }
 
+void CloudBackend::SetChatBan(std::string_view zeltId, std::int64_t untilSeconds) {
+  Store().SetChatBan(zeltId, untilSeconds);
+}
+
+std::int64_t CloudBackend::ChatBanEnd(std::string_view zeltId) { return Store().ChatBanEnd(zeltId); }
+
 std::optional<std::string> CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {
   if (!state_->store || playerId.empty() || roomToken.empty()) return std::nullopt;
   return state_->store->RoomTokenOwner(playerId, HashSecret(roomToken), UnixNow());

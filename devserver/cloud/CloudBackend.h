@@ -60,6 +60,10 @@ public:
   IssuedTicket IssueTicket(std::string_view zeltId);
   // Bans a store user until `untilMs` (ms since 1970 UTC); 0 lifts the ban. Call after Start.
   void SetBan(std::string_view zeltId, std::int64_t untilMs);
+  // Forbids the store user to chat until `untilSeconds` (s since 1970 UTC); 0 lifts the ban. The room server asks
+  // ChatBanEnd before it passes a chat line on.
+  void SetChatBan(std::string_view zeltId, std::int64_t untilSeconds);
+  std::int64_t ChatBanEnd(std::string_view zeltId);
   // The store user id of the token's owner when `roomToken` is the live room-server token of the player whose
   // cloud user id (uuid) is `playerId`, as the room-server approval names them; nullopt otherwise. Throws on a
   // store failure.

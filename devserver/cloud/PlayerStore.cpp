@@ -160,6 +160,19 @@ void PlayerStore::PutRoomToken(std::string_view zeltId, std::string_view tokenHa
   upsert.Step();
 }
 
+void PlayerStore::SetChatBan(std::string_view zeltId, std::int64_t untilSeconds) {
+  LoadOrCreate(zeltId);
+  std::lock_guard lock(mutex_);
+  Statement update(db_, "UPDATE players SET chat_forbidden = ?2 WHERE zelt_id = ?1", {zeltId, untilSeconds});
+  update.Step();
+}
+
+std::int64_t PlayerStore::ChatBanEnd(std::string_view zeltId) {
+  std::lock_guard lock(mutex_);
+  Statement row(db_, "SELECT chat_forbidden FROM players WHERE zelt_id = ?1", {zeltId});
+  return row.Step() ? row.Int(0) : 0;
+}
+
 std::optional<std::string> PlayerStore::RoomTokenOwner(std::string_view uuid, std::string_view tokenHash,
                                                        std::int64_t now) {
   std::lock_guard lock(mutex_);

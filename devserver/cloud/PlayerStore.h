@@ -52,6 +52,10 @@ public:
   StoredPlayer LoadOrCreate(std::string_view zeltId);
   std::optional<StoredPlayer> Find(std::string_view zeltId);
   void SetItemCount(std::string_view zeltId, std::int32_t itemId, std::int32_t count);
+  // The end of the player's chat ban (s since 1970 UTC; 0 for none), kept in the record's chat-ban column: the
+  // player record carries it to the game and the room server refuses chat lines before it.
+  void SetChatBan(std::string_view zeltId, std::int64_t untilSeconds);
+  std::int64_t ChatBanEnd(std::string_view zeltId);
 
   void PutTicket(std::string_view ticketHash, std::string_view zeltId, std::int64_t expiresAt);
   // The store user a live ticket was issued for.

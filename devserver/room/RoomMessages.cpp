@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <exception>
 
 namespace qb::devserver {
 
@@ -114,6 +115,22 @@ void OnChangePlayerProfile(Message& m) {
 void OnChat(Message& m) {
   std::string chat;
   if (!String(m.body, "ChatMsg", chat, kMaxChat)) return m.Refuse("a malformed chat line");
+  if (m.service.chatBanEnd) {
+    std::int64_t end = 0;
+    try {
+      end = m.service.chatBanEnd(m.me->id);
+    } catch (const std::exception& e) {
+      log::Error("room server: chat ban of {} not read ({}); the line is dropped", log::Escaped(m.me->id), e.what());
+      return;
+    }
+    if (end > m.service.NowMs() / 1000) {
+      log::Info("room server: a chat line of {} refused: banned until {}", log::Escaped(m.me->id), end);
+      Json ban = Json::object();
+      ban["Duration"] = end;
+      m.connection->Send(static_cast<std::uint32_t>(MsgId::S2C_ChatForbidden), json::Dump(ban));
+      return;
+    }
+  }
   Json out = Json::object();
   out["ChatMsg"] = chat;
   out["SendPlayerId"] = m.me->id;

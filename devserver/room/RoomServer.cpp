@@ -53,6 +53,10 @@ void RoomServer::SetSeatingHook(SeatingHook hook) {
   service_->Run([&] { service_->seating = std::move(hook); });
 }
 
+void RoomServer::SetChatBanLookup(ChatBanLookup lookup) {
+  service_->Run([&] { service_->chatBanEnd = std::move(lookup); });
+}
+
 void RoomServer::ReserveSeat(const std::string& playerId, const std::string& roomId) {
   service_->Run([&] {
     if (!service_->book.Reserve(playerId, roomId))

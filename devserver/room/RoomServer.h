@@ -27,6 +27,10 @@ namespace qb::devserver {
 using ApprovalVerifier =
     std::function<std::optional<std::string>(std::string_view playerId, std::string_view roomToken)>;
 
+// The end of the store user's chat ban in seconds since 1970 UTC (0 for none). May throw (a store error): the line
+// is then dropped.
+using ChatBanLookup = std::function<std::int64_t(std::string_view playerId)>;
+
 class RoomService;
 
 struct RoomServerOptions {
@@ -65,6 +69,8 @@ public:
   // Extension points; each runs on the server's thread and returns once done.
   void SetGame(std::shared_ptr<RoomGame> game);
   void SetSeatingHook(SeatingHook hook);
+  // Chat lines of a banned player are refused: the sender is told the ban's end (S2C_ChatForbidden).
+  void SetChatBanLookup(ChatBanLookup lookup);
 
   // Backend and test hooks; each runs on the server's thread and returns once done.
   // Seats the player with this store user id in `roomId` at its next approval (unless the player already holds a

@@ -78,6 +78,7 @@ public:
   std::uint16_t port = 0;
   bool answerHeartbeats = true;
   SeatingHook seating;
+  ChatBanLookup chatBanEnd;
   RoomBook book;
   std::set<std::shared_ptr<Connection>> connections;
   std::size_t recordLimit = 0;

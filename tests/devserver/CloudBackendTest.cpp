@@ -120,6 +120,9 @@ TEST_F(CloudBackendTest, AHeadlessClientSignsInAndLoadsItsRecord) {
   const Items items = ManyItems(16000);
   backend->Store().LoadOrCreate("u123");
   for (const auto& [id, count] : items) backend->Store().SetItemCount("u123", id, count);
+  backend->SetChatBan("u123", 4'000'000'000);
+  EXPECT_EQ(backend->ChatBanEnd("u123"), 4'000'000'000);
+  EXPECT_EQ(backend->ChatBanEnd("nobody"), 0);
   const IssuedTicket issued = backend->IssueTicket("u123");
 
   TcbUtil::Init(std::make_unique<cloud::HttpCloudClient>(Base()), "quibbo-dev");
@@ -132,6 +135,7 @@ TEST_F(CloudBackendTest, AHeadlessClientSignsInAndLoadsItsRecord) {
   EXPECT_EQ(p.Name, "");
   EXPECT_EQ(p.Credit, 100);
   EXPECT_EQ(p.Items, items);
+  EXPECT_EQ(p.ChatForbidden, 4'000'000'000); // the record carries the chat ban
   EXPECT_EQ(TcbData::CustomDataConfig.maxCredit, 100);
   ASSERT_TRUE(TcbData::UserInfo && TcbData::UserInfo->uuid);
   EXPECT_EQ(TcbData::UserInfo->uuid->size(), 32u);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+
 namespace qb {
 namespace {
 
@@ -123,6 +126,27 @@ TEST_F(RoomServerTest, SettingsFlagsChatAndTimerAreRelayed) {
   a.Send(MsgId::C2S_HB, "");
   ASSERT_TRUE(a.WaitFor(MsgId::S2C_HB, markA));
   EXPECT_FALSE(a.Has(MsgId::S2C_OtherPlayerChat, markA)); // not echoed to the sender
+}
+
+TEST_F(RoomServerTest, ABannedPlayersChatIsRefusedAndHeIsToldTheEnd) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
+  std::map<std::string, std::int64_t> bans{{"zelt-a", now + 3600}, {"zelt-b", now - 10}};
+  server.SetChatBanLookup([&bans](std::string_view id) { return bans[std::string(id)]; });
+  Join(a, "a");
+  Join(b, "b");
+  const std::size_t markB = b.received.size();
+  a.Send(MsgId::C2S_Chat, R"({"ChatMsg":"banned"})");
+  auto told = a.WaitFor(MsgId::S2C_ChatForbidden);
+  ASSERT_TRUE(told);
+  EXPECT_EQ(a.Json(*told)["Duration"].get<std::int64_t>(), now + 3600);
+  b.Send(MsgId::C2S_Chat, R"({"ChatMsg":"ended"})"); // a ban that has ended lets the line through
+  auto chat = a.WaitFor(MsgId::S2C_OtherPlayerChat);
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(a.Json(*chat)["ChatMsg"], "ended");
+  b.Send(MsgId::C2S_HB, "");
+  ASSERT_TRUE(b.WaitFor(MsgId::S2C_HB, markB));
+  EXPECT_FALSE(b.Has(MsgId::S2C_OtherPlayerChat, markB)); // the banned line reached nobody
 }
 
 TEST_F(RoomServerTest, ConnectionLossAndReturnAreAnnounced) {

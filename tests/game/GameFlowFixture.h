@@ -8,7 +8,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiFactory.h"
 #include "game/ChatView.h"
+#include "game/ReportChatWindowView.h"
 #include "game/GameStateController.h"
 #include "game/UIViewTransitionManager.h"
 #include "online/TcbData.h"
@@ -16,6 +18,7 @@
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
 #include "room/UserInfo.h"
+#include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
 #include "shell/FadeableView.h"
 #include "shell/SoundController.h"
@@ -93,11 +96,10 @@ protected:
     manager->rewindRateView = &View(root, "rewindRateView");
     manager->rewindChooseView = &View(root, "rewindChooseView");
     manager->rewindRankView = &View(root, "rewindRankView");
-    GameObject& chatObject = root.CreateChild("Chat");
-    chat = &chatObject.AddComponent<ChatView>();
-    chat->eventSystem = input;
-    chat->canvasGroup = &chatObject.AddComponent<ui::CanvasGroup>();
-    chatObject.SetActive(false);
+    chatCanvas = &ui::UiFactory::CreateCanvas(driver->ActiveScene(), "ChatCanvas");
+    chatMask = &DialogMasks::Build(*chatCanvas);
+    chatReport = &ReportChatWindowView::Build(*chatCanvas, *chatMask);
+    chat = &ChatView::Build(*chatCanvas, *input, *chatReport);
     manager->chatView = chat;
 
     GameObject& controllerObject = root.CreateChild("GameStateController");
@@ -192,6 +194,17 @@ protected:
   ErrorDialog* dialog = nullptr;
   UIViewTransitionManager* manager = nullptr;
   ChatView* chat = nullptr;
+  GameObject* chatCanvas = nullptr;
+  DialogMasks* chatMask = nullptr;
+  ReportChatWindowView* chatReport = nullptr;
+
+  // The texts of the chat's shown lines, oldest first.
+  std::vector<std::string> ChatTexts() const {
+    std::vector<std::string> texts;
+    for (ui::Label* line : chat->Lines())
+      if (line->gameObject().activeSelf()) texts.push_back(line->text());
+    return texts;
+  }
   GameStateController* controller = nullptr;
   std::vector<RecordingView*> views;
   std::vector<std::string> calls;

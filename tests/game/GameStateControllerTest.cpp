@@ -4,6 +4,7 @@
 
 #include "shell/Constants.h"
 #include "shell/SimpleAlertView.h"
+#include "room/UserInfo.h"
 #include "tests/game/GameFlowFixture.h"
 
 #include <gtest/gtest.h>
@@ -173,11 +174,10 @@ TEST_F(Controller, BothQueuesAreDrainedEachFrameAndTheChatKeepsTheNewest20) {
   driver.Step();
   EXPECT_EQ(controller->PendingChatCount(), 0u);
   EXPECT_EQ(controller->PendingDataCount(), 0u);
-  ASSERT_EQ(chat->lines.size(), 21u);
-  EXPECT_EQ(chat->lines.front().message, "line5");
-  EXPECT_EQ(chat->lines.front().userID, "p2");
-  EXPECT_EQ(chat->lines.back().message, "系统二");
-  EXPECT_TRUE(chat->lines.back().userID.empty());
+  const std::vector<std::string> lines = ChatTexts();
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines.front(), ChatView::PlayerLine(UserInfo::GetPlayerName("p2"), "line5"));
+  EXPECT_EQ(lines.back(), ChatView::SystemLine("系统二"));
 }
 
 TEST_F(Controller, SystemLinesAndTheSignOutMayComeFromAnotherThread) {
@@ -188,8 +188,9 @@ TEST_F(Controller, SystemLinesAndTheSignOutMayComeFromAnotherThread) {
   for (int frame = 0; frame < 50; ++frame) driver.Step(); // drains while the worker queues
   worker.join();
   driver.Step();
-  EXPECT_EQ(chat->lines.size(), ChatView::kMaxLines);
-  EXPECT_EQ(chat->lines.back().message, "line199");
+  const std::vector<std::string> lines = ChatTexts();
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(ChatView::kLineCount));
+  EXPECT_EQ(lines.back(), ChatView::SystemLine("line199"));
   std::thread([this] { controller->OnKickedOff(); }).join();
   driver.Step();
   EXPECT_TRUE(dialog->gameEnd);
@@ -205,11 +206,12 @@ TEST_F(Controller, RoomEventsBecomeSystemLines) {
   NetworkManager::TriggerOnPlayerNetworkStatusChangedV3(PlayerNetworkStateEvent{"p4", 7});
   NetworkManager::TriggerOnPlayerNetworkStatusChangedV3(PlayerNetworkStateEvent{kMe, 0});
   driver.Step();
-  ASSERT_EQ(chat->lines.size(), 4u);
-  EXPECT_EQ(chat->lines[0].message, "玩家p2 加入了房间。");
-  EXPECT_EQ(chat->lines[1].message, "玩家p3 离开了房间。");
-  EXPECT_EQ(chat->lines[2].message, "玩家p4 已经离线。");
-  EXPECT_EQ(chat->lines[3].message, "玩家p4 重新上线了。");
+  const std::vector<std::string> lines = ChatTexts();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], ChatView::SystemLine("玩家p2 加入了房间。"));
+  EXPECT_EQ(lines[1], ChatView::SystemLine("玩家p3 离开了房间。"));
+  EXPECT_EQ(lines[2], ChatView::SystemLine("玩家p4 已经离线。"));
+  EXPECT_EQ(lines[3], ChatView::SystemLine("玩家p4 重新上线了。"));
 }
 
 TEST_F(Controller, MyLeaveAndADismissalDropTheRoomsRecord) {

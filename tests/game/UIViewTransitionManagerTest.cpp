@@ -114,7 +114,7 @@ TEST_F(ViewManager, EnteringFromTheFriendListHidesItAndLeavingEndsOnTheRoomList)
   EXPECT_FLOAT_EQ(manager->roomList->gameObject().localPosition().y, 0.0f);
   EXPECT_FALSE(ViewNamed("readyList").gameObject().activeSelf());
   EXPECT_FALSE(chat->gameObject().activeSelf());
-  EXPECT_TRUE(chat->lines.empty());
+  EXPECT_TRUE(ChatTexts().empty());
   EXPECT_FALSE(manager->friendListMenu->gameObject().activeSelf());
   EXPECT_TRUE(input->enabled());
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/DrawingTools.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ChatView.h"
 #include "game/ColorManager.h"
 #include "game/GameStateController.h"
 #include "game/PaintAnswerView.h"
@@ -146,6 +147,11 @@ void ScriptedPlayer::Update() {
     // Ready once the room's first record has come (the answer to the client's "GCS") and the waiting room is
     // shown, through its ready button.
     if (GameStateController::instance->GetCurrentState(room->id).Version == 0) return;
+    if (!options.chatUntil.empty()) {
+      Report("joined " + room->id);
+      phase_ = Phase::Chatting;
+      return;
+    }
     auto* readyList = dynamic_cast<ReadyListView*>(GameStateController::instance->transitionManager->readyList.Get());
     if (!readyList || !readyList->gameObject().activeInHierarchy() || readyList->isFadingIn) return;
     readyList->OnReadyButtonClicked();
@@ -154,6 +160,7 @@ void ScriptedPlayer::Update() {
     return;
   }
   case Phase::Playing: return Play();
+  case Phase::Chatting: return Chat();
   default: return;
   }
 }
@@ -200,6 +207,34 @@ void ScriptedPlayer::Play() {
     acted_.insert(state.StartServerUTC);
     const auto& last = state.Paints.empty() ? std::pair<std::string, std::vector<std::string>>() : state.Paints.back();
     Guess(state.NowRound, last.first, last.second);
+  }
+}
+
+void ScriptedPlayer::Chat() {
+  GameStateController* controller = GameStateController::instance;
+  ChatView* chat = controller ? controller->chatView : nullptr;
+  if (!chat) return Fail("no chat");
+  // The chat's lines in order (a test chats fewer lines than the chat holds, so none is recycled).
+  std::vector<std::string> shown;
+  for (ui::Label* line : chat->Lines())
+    if (line->gameObject().activeSelf()) shown.push_back(line->text());
+  bool finished = false;
+  for (std::size_t i = shownChat_; i < shown.size(); ++i) {
+    Report("chat " + shown[i]);
+    mayType_ = mayType_ || options.chatAfter.empty() || shown[i].find(options.chatAfter) != std::string::npos;
+    finished = finished || shown[i].find(options.chatUntil) != std::string::npos;
+  }
+  mayType_ = mayType_ || options.chatAfter.empty();
+  shownChat_ = std::max(shownChat_, shown.size());
+  if (finished) {
+    Report("done");
+    phase_ = Phase::Done;
+    return;
+  }
+  // Typed only while the chat is on screen, as a player's finger needs it.
+  if (mayType_ && typed_ < options.chat.size() && !chat->isSending && Shown(chat)) {
+    chat->inputField->SetText(options.chat[typed_++]);
+    chat->OnSendButtonClicked();
   }
 }
 

@@ -9,9 +9,13 @@
 //   guessed <round> <from player> <strokes>    the strokes of the drawing it replayed, decoded from the record
 //   answered <round> <text>
 //   dropped                                    left at the stage it was told to (dropAtStage)
+//   chat <line>                                a line the chat shows, as its label's rich text
 //   done
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
+// A chatting player (chatUntil set) does not ready: once in the room, and once its chat shows a line holding
+// chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
+// button; it is done when its chat shows a line holding chatUntil.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -43,6 +47,9 @@ struct ScriptedPlayerOptions {
   int seed = 0;
   // The stage at whose first record the player leaves the game at once, as a player whose phone dies; -1: never.
   int dropAtStage = -1;
+  std::vector<std::string> chat; // lines typed into the chat, in order
+  std::string chatAfter;         // types only once a shown line holds this
+  std::string chatUntil;         // set: a chatting player, done once a shown line holds this
   std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
@@ -68,11 +75,12 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Joining, Playing, Done, Failed, Dropped };
+  enum class Phase { SigningIn, Joining, Playing, Chatting, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);
   void Play();
+  void Chat();
   void Draw(int round);
   void Guess(int round, const std::string& from, const std::vector<std::string>& chunks);
 
@@ -83,6 +91,9 @@ private:
   std::int64_t lastStart_ = -1;
   std::set<std::int64_t> acted_; // stage starts already acted on
   std::ofstream report_;
+  std::size_t typed_ = 0;        // chat lines typed so far
+  std::size_t shownChat_ = 0;    // chat lines reported so far
+  bool mayType_ = false;
 };
 
 } // namespace qb::test

@@ -2,6 +2,7 @@
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
 //                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE]
+//                          [--chat LINE]... [--chat-after TEXT] [--chat-until TEXT]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
 // report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
     else if (arg == "--profile") options.out = std::string(value);
     else if (arg == "--limit") ok = ParseInt(value, limit);
     else if (arg == "--drop-at-stage") ok = ParseInt(value, options.dropAtStage);
+    else if (arg == "--chat") options.chat.emplace_back(value);
+    else if (arg == "--chat-after") options.chatAfter = value;
+    else if (arg == "--chat-until") options.chatUntil = value;
     else if (arg == "--lobby") {
       for (std::size_t start = 0; start <= value.size();) {
         const std::size_t bar = std::min(value.find('|', start), value.size());
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
     engine.AddScene(GameScene::kName, [&](Scene& scene) {
       GameSceneOptions game;
       game.ui = &ui;
+      game.codec = codec;
       GameScene::Build(scene, game);
       if (!lobbySteps.empty()) {
         lobby = &scene.CreateObject("LobbyPlayer").AddComponent<test::LobbyPlayer>();

@@ -77,7 +77,7 @@ Routine GameTour::Run() {
   if (UIViewTransitionManager* views = manager.Get()) views->TransitionFromRoomListToStartMenu();
   co_await WaitForSeconds(kMenuSeconds);
 
-  log::Info("tour: the appearance menu paints a random avatar");
+  log::Info("tour: the appearance window shows the profile and wardrobe");
   if (UIViewTransitionManager* views = manager.Get()) views->TransitionFromStartMenuToAppearanceMenu();
   co_await WaitForSeconds(kMenuSeconds);
   log::Info("tour: done");

@@ -2,7 +2,7 @@
 // drive the view manager's transitions; stage views still to come show their stage's name.
 #include "game/GameScene.h"
 
-#include "content/AppearancePreview.h"
+#include "content/AppearanceWindow.h"
 #include "content/AvatarStorage.h"
 #include "content/WordShopContainer.h"
 #include "engine/core/Connection.h"
@@ -29,6 +29,8 @@
 #include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
 #include "lobby/RoomSettingsView.h"
+#include "online/AdMgr.h"
+#include "online/StandInAdSdk.h"
 #include "online/TcbMsg.h"
 #include "online/WordFilter.h"
 #include "room/NetworkManager.h"
@@ -129,7 +131,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   CanvasGroup& roomList = *roomListView.gameObject().GetComponent<CanvasGroup>();
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
   CanvasGroup& appearance = MenuPanel(canvas, "Appearance", "装扮", false);
-  AppearancePreview::Build(appearance.gameObject().GetChild(0));
 
   // Stage views and the chat.
   ReadyListView& readyList = ReadyListView::Build(canvas, input);
@@ -163,6 +164,10 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
   SimpleAlertView::Build(canvas);
   MiniAlertView::Build(canvas);
+  // Rewarded adverts, played by the desktop stand-in in a window over everything.
+  AdMgr& adverts = services.AddComponent<AdMgr>();
+  adverts.circle = &circle;
+  adverts.sdk = StandInAdSdk::Build(canvas);
 
   GameObject& flow = scene.CreateObject("GameFlow");
   flow.SetActive(false); // wired up before anything wakes
@@ -211,6 +216,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
 
   // The friends window: its lists, detail pane and back button live in the friends menu's card.
   FriendListWindow::Build(friendList, manager, dialog, circle);
+  // The appearance window: profile, wardrobe, shop and the name change, in the appearance menu's card.
+  AppearanceWindow::Build(appearance, &manager, dialog, mask, circle, &adverts);
   manager.friendListDataReady = [] { return NetworkManager::IsFriendListDataReady(); };
 
   GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
@@ -219,8 +226,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(appearance, links, "Back", "返回", -40, [&manager] { manager.TransitionFromAppearanceMenuToStartMenu(); },
-            theme::kSecondary);
 
   flow.SetActive(true);
 }

@@ -209,6 +209,8 @@ public:
   // Buys an item not owned yet for its price times the server's gold factor (logged and nothing else without
   // enough gold) and wears it when it is for the current sex.
   static void BuyAndWearEquipment(const AvatarData& data);
+  // The gold an item costs: its price times the server's gold factor.
+  static std::int64_t ItemCost(const AvatarData& item);
   // Queues the name change and ends one frame after the server's answer has been handled.
   static Routine ChangeUserName(std::string userName);
   // The local player's profile as it travels into rooms.

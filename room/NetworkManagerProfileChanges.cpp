@@ -31,7 +31,7 @@ void NetworkManager::ChangeEquipment(const AvatarData& data) {
 void NetworkManager::BuyAndWearEquipment(const AvatarData& data) {
   PlayerData& record = TcbData::myPlayerData;
   if (IsItemUnlocked(data)) return;
-  const std::int64_t cost = static_cast<std::int64_t>(data.price) * TcbData::CustomDataConfig.GoldReward;
+  const std::int64_t cost = ItemCost(data);
   if (record.Gold < cost) {
     log::Error("钱不够，不能买。");
     return;
@@ -43,6 +43,10 @@ void NetworkManager::BuyAndWearEquipment(const AvatarData& data) {
   if (static_cast<AvatarSex>(record.Sex) != data.sex) return;
   record.Equip[static_cast<std::int32_t>(data.sex)][static_cast<std::int32_t>(data.bodyPart)] = data.id;
   TcbMsg::SendChangeEquip(static_cast<std::uint8_t>(data.bodyPart), data.id);
+}
+
+std::int64_t NetworkManager::ItemCost(const AvatarData& item) {
+  return static_cast<std::int64_t>(item.price) * TcbData::CustomDataConfig.GoldReward;
 }
 
 Routine NetworkManager::ChangeUserName(std::string userName) {

@@ -28,6 +28,7 @@ constexpr std::size_t kMaxBody = 1u << 20;
 
 // The tuning values every player record carries.
 constexpr char kCustomDataConfig[] =
+    // GoldReward is OperationStream::kGoldReward, the factor the shop charges catalogue prices by.
     R"({"GoldReward":1,"AddCreditViaAd":20,"AddCreditViaBattle":5,"maxCredit":100,"minCredit":0,)"
     R"("MaxVoteSendCount":3,"ResumeCredit":10,"MaxCreditCostPerBattle":10,"DailyFirstBattleRewardCredit":10,)"
     R"("DailyFirstBattleRewardGold":50,"fstGoldFix":1.5,"sndGoldFix":1.2,"trdGoldFix":1.1,"otherRankGoldFix":1})";

@@ -3,6 +3,7 @@
 
 #include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/SecretToken.h"
+#include "devserver/cloud/ShopCatalogue.h"
 #include "devserver/cloud/SqliteStatement.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
@@ -255,11 +256,11 @@ std::string OperationStream::Apply(PlayerStore::Transaction& t, const std::strin
   for (const Operation& op : batch.operations) {
     switch (op.type) {
     case ChangeEquip: {
-      if (!p.items.contains(op.intParam1)) {
-        refuse(op, fmt::format("item {} not owned", op.intParam1));
-        break;
-      }
-      equip[std::to_string(p.sex)][std::to_string(op.byteParam)] = op.intParam1;
+      const std::optional<ShopItem> item = ShopCatalogue::Shipped().Find(op.intParam1);
+      if (!p.items.contains(op.intParam1)) refuse(op, fmt::format("item {} not owned", op.intParam1));
+      else if (!item || item->bodyPart != op.byteParam) refuse(op, fmt::format("item {} is not a part {}", op.intParam1, op.byteParam));
+      else if (item->sex != p.sex) refuse(op, fmt::format("item {} is for the other sex", op.intParam1));
+      else equip[std::to_string(p.sex)][std::to_string(op.byteParam)] = op.intParam1;
       break;
     }
     case InitName: {
@@ -272,8 +273,11 @@ std::string OperationStream::Apply(PlayerStore::Transaction& t, const std::strin
     case CostGoldViaShop:
     case CostCreditViaShop: {
       const bool gold = op.type == CostGoldViaShop;
-      const std::int64_t cost = std::int64_t{gold ? kPrice : kCreditPrice} * op.intParam2;
-      if (!ValidItem(op.intParam1) || op.intParam2 < 1 || op.intParam2 > 99) refuse(op, "no such item or count");
+      const std::optional<ShopItem> item = ShopCatalogue::Shipped().Find(op.intParam1);
+      const std::int64_t cost =
+          (gold ? std::int64_t{item ? item->price : 0} * kGoldReward : std::int64_t{kCreditPrice}) * op.intParam2;
+      if (!ValidItem(op.intParam1) || (gold && !item) || op.intParam2 < 1 || op.intParam2 > 99)
+        refuse(op, "no such item or count");
       else if ((gold ? p.gold : p.credit) < cost) refuse(op, gold ? "not enough gold" : "not enough credit");
       else {
         (gold ? p.gold : p.credit) -= static_cast<std::int32_t>(cost);

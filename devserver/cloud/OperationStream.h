@@ -1,6 +1,6 @@
 // cl_operation on the local backend: reads a batch of player operations (the bytes the game's operation stream
 // writes), applies them to the player's record in one SQLite transaction, refusing each operation the record does
-// not allow (gold short, an item not owned, a name too long, ...), and answers the reply record of the batch's last
+// not allow (gold short, an item the shop catalogue lacks or not owned, a name too long, ...), and answers the reply record of the batch's last
 // operation. A batch is identified by (player, device id, send index) together with a digest of its bytes: a batch
 // that arrives again with the same identity is not applied again, and gets the answer its first arrival got.
 #pragma once
@@ -33,7 +33,7 @@ struct OperationBatch {
 
 class OperationStream {
 public:
-  static constexpr std::int32_t kPrice = 100;         // gold per item (times GoldReward, 1 here)
+  static constexpr std::int32_t kGoldReward = 1;      // CustomDataConfig.GoldReward: multiplies catalogue prices
   static constexpr std::int32_t kCreditPrice = 10;    // credit per item bought with credit
   static constexpr std::int32_t kAdCredit = 20;       // CustomDataConfig.AddCreditViaAd
   static constexpr std::int32_t kMaxCredit = 100;     // CustomDataConfig.maxCredit

@@ -12,6 +12,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiSystem.h"
 #include "game/BanStateChecker.h"
+#include "online/AdMgr.h"
 #include "online/EndpointHttp.h"
 #include "online/TcbData.h"
 #include "online/TcbMsg.h"
@@ -20,6 +21,7 @@
 #include "platform/base64/Base64.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "platform/json/JsonRecord.h"
+#include "room/NetworkManager.h"
 #include "room/UserInfo.h"
 #include "shell/DialogMasks.h"
 #include "shell/DrawGameSettings.h"
@@ -279,10 +281,13 @@ TEST_F(SignedEndToEndTest, RenameWithModerationAndBuyThroughTheOperationStream) 
   EXPECT_EQ(code, 0);
 
   // Buy and wear an item, then rename: the changes the game shows go out in batches and land in the record.
-  TcbData::myPlayerData.Gold -= OperationStream::kPrice;
-  TcbMsg::SendShopUseGold(10000017, 1);
-  TcbMsg::SendChangeEquip(3, 10000017);
-  TcbMsg::SendShopUseGold(10000018, 1); // one gold short: refused by the backend
+  // Prices are the catalogue's (times GoldReward 1): 80 for the first face, 110 for the second; the record starts
+  // with 100 gold and the female sex.
+  TcbData::myPlayerData.Gold -= 80;
+  TcbMsg::SendShopUseGold(21000001, 1);
+  TcbMsg::SendChangeEquip(2, 21000001);
+  TcbMsg::SendShopUseGold(21000002, 1); // 20 gold left: refused by the backend
+  TcbMsg::SendChangeEquip(2, 21000002); // not owned: refused
   std::optional<bool> renamed;
   TcbMsg::SendChangeName("画家小王", [&renamed](bool applied) { renamed = applied; });
   ASSERT_TRUE(Until([&] { return renamed.has_value(); }, 0.25, [&msg] { return msg.HasBatchInFlight(); }));
@@ -291,11 +296,37 @@ TEST_F(SignedEndToEndTest, RenameWithModerationAndBuyThroughTheOperationStream) 
   EXPECT_EQ(TcbData::myPlayerData.ReadAds, 0);
   const StoredPlayer p = Stored("p1");
   EXPECT_EQ(p.name, "画家小王");
-  EXPECT_EQ(p.gold, 0);
-  EXPECT_EQ(p.items, (std::map<std::int32_t, std::int32_t>{{10000017, 1}}));
-  EXPECT_NE(p.equipJson.find("\"3\":10000017"), std::string::npos) << p.equipJson;
+  EXPECT_EQ(p.gold, 20);
+  EXPECT_EQ(p.items, (std::map<std::int32_t, std::int32_t>{{21000001, 1}}));
+  EXPECT_EQ(p.equipJson, R"({"0":{"2":21000001}})");
   EXPECT_TRUE(sink.Contains("not enough gold"));
   EXPECT_TRUE(msg.Queue().empty());
+  ExpectLogFree();
+}
+
+TEST_F(SignedEndToEndTest, AWatchedAdvertIsRewardedOnceAndAShortPurchaseChangesNothing) {
+  ASSERT_TRUE(SignIn("p1"));
+  TcbMsg& msg = driver->CreateObject("Tcb").AddComponent<TcbMsg>();
+  AdMgr& adverts = driver->CreateObject("Adverts").AddComponent<AdMgr>(); // no SDK: a show counts as watched
+  const StoredPlayer before = Stored("p1");
+  int ended = 0;
+  adverts.ShowGoldAddReward([&ended] { ++ended; });
+  ASSERT_TRUE(Until([&] { return ended > 0; }, 0.25, [&msg] { return msg.HasBatchInFlight(); }));
+  driver.Step(8, 0.25);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(Stored("p1").gold, before.gold + OperationStream::kAdGold);
+  EXPECT_EQ(TcbData::myPlayerData.Gold, Stored("p1").gold);
+  EXPECT_EQ(TcbData::myPlayerData.ReadAds, before.readAds + 1);
+
+  // 150 gold against a face of 170: refused on the client, nothing queued, the same gold on both sides.
+  AvatarData face;
+  face.id = 21000004;
+  face.price = 170;
+  face.bodyPart = AvatarBodyPart::Head;
+  NetworkManager::BuyAndWearEquipment(face);
+  EXPECT_TRUE(msg.Queue().empty());
+  EXPECT_EQ(TcbData::myPlayerData.Gold, Stored("p1").gold);
+  EXPECT_FALSE(TcbData::myPlayerData.Items.contains(face.id));
   ExpectLogFree();
 }
 

@@ -504,10 +504,13 @@ AppearanceWindow& AppearanceWindow::Build(CanvasGroup& panel, UIViewTransitionMa
   w.toggleSexFemale =
       &UiFactory::CreateTab(sexRow, "Female", "女生", {0.5f, 0.5f}, {150, 0}, {280, 84}, *w.toggleGroupSex);
   w.toggleSexMale->SetIsOnWithoutNotify(true);
-  for (auto [toggle, sex] : {std::pair{w.toggleSexMale, AvatarSex::Male}, std::pair{w.toggleSexFemale, AvatarSex::Female}})
-    w.connections.push_back(toggle->onValueChanged.Connect([&w, sex](bool on) {
+  // A plain pair, not a structured binding: clang 14 cannot capture a structured binding in a lambda.
+  for (const auto& entry : {std::pair{w.toggleSexMale, AvatarSex::Male}, std::pair{w.toggleSexFemale, AvatarSex::Female}}) {
+    const AvatarSex sex = entry.second;
+    w.connections.push_back(entry.first->onValueChanged.Connect([&w, sex](bool on) {
       if (on) w.OnSexToggleOn(sex);
     }));
+  }
   GameObject& partRow = UiFactory::CreateObject(card, "Parts", {0.5f, 0.5f}, {0, -60}, {940, 80});
   w.toggleGroupPart = &partRow.AddComponent<ToggleGroup>();
   for (std::size_t i = 0; i < std::size(kPartTabs); ++i) {

@@ -8,6 +8,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiTweens.h"
 #include "game/StageClock.h"
+#include "shell/BannerSlide.h"
 #include "room/NetworkManager.h"
 
 #include <fmt/format.h>
@@ -16,27 +17,14 @@
 
 namespace qb {
 
-namespace {
-
-constexpr float kOffstage = 1000;
-
-void StopAnimations(GameObject& object, ui::CanvasGroup* group, bool complete) {
-  tween::KillTweensOf(&ui::UiFactory::Rect(object), complete);
-  if (group) tween::KillTweensOf(group, complete);
-}
-
-} // namespace
-
 void PaintAlert::Show(int round, const std::string& question, std::int64_t startUTC, float seconds) {
   if (ui::Label* label = roundText.Get()) label->SetText(fmt::format("第 {} 轮", round));
   if (ui::Label* label = questionText.Get()) label->SetText(ui::EscapeRichText(question));
   if (!IsRunning()) {
-    StopAnimations(gameObject(), canvasGroup.Get(), true);
+    StopBannerTweens(gameObject(), canvasGroup.Get(), true);
     gameObject().SetActive(true);
     SetMaskOn(true);
-    ui::RectTransform& rect = ui::UiFactory::Rect(gameObject());
-    rect.SetAnchoredPosition({-kOffstage, rect.anchoredPosition().y});
-    ui::DOAnchorPosX(rect, 0, 0.5f, Ease::OutBounce);
+    SlideBannerIn(gameObject());
     if (ui::CanvasGroup* group = canvasGroup.Get()) ui::DOFade(*group, 1, 0.1f);
   }
   startServerUTC = startUTC;
@@ -63,12 +51,8 @@ void PaintAlert::Leave() {
   SetMaskOn(false);
   startServerUTC.reset();
   duration = 0;
-  StopAnimations(gameObject(), canvasGroup.Get(), false);
-  if (ui::CanvasGroup* group = canvasGroup.Get()) ui::DOFade(*group, 0, 0.25f).SetDelay(0.2f);
-  Handle<GameObject> self(&gameObject());
-  ui::DOAnchorPosX(ui::UiFactory::Rect(gameObject()), kOffstage, 0.5f, Ease::InFlash).OnComplete([self] {
-    if (GameObject* object = self.Get()) object->SetActive(false);
-  });
+  StopBannerTweens(gameObject(), canvasGroup.Get(), false);
+  SlideBannerOut(gameObject(), canvasGroup.Get(), 0.2f);
 }
 
 void PaintAlert::SetMaskOn(bool on) {

@@ -8,21 +8,11 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiTweens.h"
 #include "game/StageClock.h"
+#include "shell/BannerSlide.h"
 
 #include <fmt/format.h>
 
 namespace qb {
-
-namespace {
-
-constexpr float kOffstage = 1000;
-
-void StopAnimations(GameObject& object, ui::CanvasGroup* group, bool complete) {
-  tween::KillTweensOf(&ui::UiFactory::Rect(object), complete);
-  if (group) tween::KillTweensOf(group, complete);
-}
-
-} // namespace
 
 TimingClock& TimingClock::Build(GameObject& parent, float y) {
   ui::Image& card = ui::UiFactory::CreatePanel(parent, "TimingClock", ui::theme::kInk, ui::theme::kRadiusLarge, {0.5f, 0.5f},
@@ -44,11 +34,9 @@ TimingClock& TimingClock::Build(GameObject& parent, float y) {
 void TimingClock::Show(std::string usage, std::string_view message, std::int64_t start, float seconds) {
   timingUsage = std::move(usage);
   if (!IsRunning()) {
-    StopAnimations(gameObject(), canvasGroup.Get(), true);
+    StopBannerTweens(gameObject(), canvasGroup.Get(), true);
     gameObject().SetActive(true);
-    ui::RectTransform& rect = ui::UiFactory::Rect(gameObject());
-    rect.SetAnchoredPosition({-kOffstage, rect.anchoredPosition().y});
-    ui::DOAnchorPosX(rect, 0, 0.5f, Ease::OutBounce);
+    SlideBannerIn(gameObject());
     if (ui::CanvasGroup* group = canvasGroup.Get()) {
       group->alpha = 0;
       ui::DOFade(*group, 1, 0.25f);
@@ -82,12 +70,8 @@ void TimingClock::Update() {
   if (!IsRunning() || !RefreshTime(false)) return;
   timingUsage.clear();
   startUTC.reset();
-  StopAnimations(gameObject(), canvasGroup.Get(), false);
-  if (ui::CanvasGroup* group = canvasGroup.Get()) ui::DOFade(*group, 0, 0.25f);
-  Handle<GameObject> self(&gameObject());
-  ui::DOAnchorPosX(ui::UiFactory::Rect(gameObject()), kOffstage, 0.5f, Ease::InFlash).OnComplete([self] {
-    if (GameObject* object = self.Get()) object->SetActive(false);
-  });
+  StopBannerTweens(gameObject(), canvasGroup.Get(), false);
+  SlideBannerOut(gameObject(), canvasGroup.Get(), 0);
 }
 
 void TimingClock::SetMaskOn(bool on) {
@@ -105,7 +89,7 @@ void TimingClock::SetMaskOn(bool on) {
 void TimingClock::OnEnable() { SetMaskOn(true); }
 
 void TimingClock::OnDisable() {
-  StopAnimations(gameObject(), canvasGroup.Get(), true);
+  StopBannerTweens(gameObject(), canvasGroup.Get(), true);
   if (ui::Label* label = timingText.Get()) tween::KillTweensOf(&ui::UiFactory::Rect(label->gameObject()), true);
   SetMaskOn(false);
   timingUsage.clear();

@@ -2,6 +2,7 @@
 // loopback, and runs the instant-messaging server (Prosody), until SIGINT or SIGTERM.
 //   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]
 //                    [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]
+//                    [--start-players N]
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/DictFunctions.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]\n"
     "                        [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]\n"
+    "                        [--start-players N]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
@@ -44,7 +46,8 @@ constexpr char kUsage[] =
     "  --dict-pass-delay S  an uploaded word dictionary passes review S seconds after it came (default 60)\n"
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
     "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
-    "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n";
+    "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n"
+    "  --start-players N  a game starts only once N (4 to 12) players are seated and ready (default: any from 4)\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
   unsigned value = 0;
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
   qb::devserver::CloudBackendOptions cloud;
   qb::devserver::RoomServerOptions room;
   qb::devserver::GameTimes times;
+  std::size_t startPlayers = 0;
   std::string db;
   std::uint16_t passDelaySeconds = 60;
   std::filesystem::path settings;
@@ -95,6 +99,13 @@ int main(int argc, char** argv) {
       std::string error;
       if (!qb::devserver::GameTimes::Parse(argv[++i], times, error)) {
         std::cerr << "quibbo-devserver: --game-times: " << error << "\n" << kUsage;
+        return 2;
+      }
+    } else if (arg == "--start-players" && hasValue) {
+      const std::string_view value = argv[++i];
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), startPlayers);
+      if (ec != std::errc() || end != value.data() + value.size() || startPlayers < 4 || startPlayers > 12) {
+        std::cerr << "quibbo-devserver: --start-players: a number from 4 to 12\n" << kUsage;
         return 2;
       }
     } else if (arg == "--help" || arg == "-h") {
@@ -160,7 +171,8 @@ int main(int argc, char** argv) {
     qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
     qb::devserver::DictFunctions dictFunctions(dicts);
     dictFunctions.Register(backend);
-    auto relay = std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()()));
+    auto relay = std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()()),
+                                                             startPlayers);
     // A finished game's places and votes go to the players' records, one transaction per game.
     relay->SetResultSink([&backend](const std::string& roomId,
                                     const std::vector<qb::devserver::RelayGame::PlayerResult>& results) {

@@ -1,5 +1,5 @@
 // Builds the game scene. Menus of pieces still to come are simple panels with their titles and the buttons that
-// drive the view manager's transitions; stage views still to come show their stage's name.
+// drive the view manager's transitions.
 #include "game/GameScene.h"
 
 #include "content/AppearanceWindow.h"
@@ -22,8 +22,10 @@
 #include "game/PaintView.h"
 #include "game/ReportChatWindowView.h"
 #include "game/ReportWindowView.h"
+#include "game/RewindChooseView.h"
 #include "game/RewindRankView.h"
-#include "game/StagePlaceholderView.h"
+#include "game/RewindRateView.h"
+#include "game/RewindView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FriendListWindow.h"
 #include "lobby/ReadyListView.h"
@@ -82,24 +84,6 @@ void AddButton(CanvasGroup& menu, GameSceneButtons& links, const char* name, con
   links.connections.push_back(button.onClick.Connect(std::move(action)));
 }
 
-template <class View> View& StageView(GameObject& canvas, const char* name, EventSystem& input) {
-  GameObject& object = UiFactory::CreateStretched(canvas, name);
-  View& view = object.AddComponent<View>();
-  view.eventSystem = &input;
-  view.canvasGroup = &object.AddComponent<CanvasGroup>();
-  object.SetActive(false);
-  return view;
-}
-
-StagePlaceholderView& PlaceholderView(GameObject& canvas, const char* name, EventSystem& input) {
-  StagePlaceholderView& view = StageView<StagePlaceholderView>(canvas, name, input);
-  ui::Image& card = UiFactory::CreatePanel(view.gameObject(), "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f},
-                                       {0, 80}, {1080 - 2 * theme::kSpaceLarge, 1200});
-  GameObject& holder = UiFactory::CreateObject(card.gameObject(), "Stage", {0.5f, 0.5f}, {0, 0}, {900, 200});
-  view.stageText = &UiFactory::CreateLabel(holder, "Text", "", theme::kFontTitle, theme::kInk);
-  return view;
-}
-
 } // namespace
 
 void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
@@ -136,9 +120,9 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   ReadyListView& readyList = ReadyListView::Build(canvas, input);
   readyList.storePageURL = options.storePageURL;
   PaintView& paintView = PaintView::Build(canvas, input);
-  StagePlaceholderView& rewindView = PlaceholderView(canvas, "RewindView", input);
-  StagePlaceholderView& rewindRateView = PlaceholderView(canvas, "RewindRateView", input);
-  StagePlaceholderView& rewindChooseView = PlaceholderView(canvas, "RewindChooseView", input);
+  RewindView& rewindView = RewindView::Build(canvas, input);
+  RewindRateView& rewindRateView = RewindRateView::Build(canvas, input);
+  RewindChooseView& rewindChooseView = RewindChooseView::Build(canvas, input);
   RewindRankView& rewindRankView = RewindRankView::Build(canvas, input);
   // The chat; a tap on a sender's name opens the chat report window, laid out with the windows below.
   GameObject& chatHolder = UiFactory::CreateStretched(canvas, "Chat");
@@ -207,6 +191,17 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.circle = &circle;
   controller.chatView = &chat;
   controller.storePageURL = options.storePageURL;
+  rewindView.controller = &controller;
+  rewindView.errorDialog = &dialog;
+  rewindView.circle = &circle;
+  // A replay card's report button opens the drawing report window.
+  rewindView.avatar1->reportWindow = manager.reportWindowView;
+  rewindView.avatar2->reportWindow = manager.reportWindowView;
+  rewindRateView.stateController = &controller;
+  rewindRateView.errorDialog = &dialog;
+  rewindRateView.circle = &circle;
+  rewindChooseView.stateController = &controller;
+  rewindChooseView.circle = &circle;
   controller.signIn = options.signIn;
 
   // The periodic ban check, from five minutes after the game is ready.

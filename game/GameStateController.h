@@ -119,6 +119,13 @@ public:
   TexturePtr FetchRewindCache(const std::string& playerID, bool fallback);
   // The player's picture with `*exist` true, or `fallbackRT` with `*exist` false.
   TexturePtr FetchRewindCache(const std::string& playerID, bool* exist);
+  // Asks the server ("GRPS") for the drawings of the listed players that have no picture yet and renders them
+  // (the fallback picture for a drawing that is not the player's own). The list is changed in place: the players
+  // with a picture are removed (the last id taking the place of a removed one), so it ends up holding the ones that
+  // were missing. The answer is awaited for at most kRewindFetchSeconds of real time; after that the players still
+  // missing keep no picture. The caller keeps `players` alive until the routine ends.
+  Routine MakeSureRewindCacheExist(std::vector<std::string>& players);
+  static constexpr double kRewindFetchSeconds = 3.0;
 
   // Queue sizes, for tests and diagnostics.
   std::size_t PendingDataCount();

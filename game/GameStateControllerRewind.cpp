@@ -2,15 +2,20 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/routine/Waits.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameStateController.h"
 #include "game/PaintAnswerView.h"
 #include "game/PaintData.h"
 #include "game/PaintView.h"
+#include "game/RoundSends.h"
 #include "game/UIViewTransitionManager.h"
+#include "room/FetchPaintCache.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace qb {
 namespace {
@@ -85,6 +90,43 @@ TexturePtr GameStateController::FetchRewindCache(const std::string& playerID, bo
   const auto it = playerID.empty() ? cachedRewindPaints.end() : cachedRewindPaints.find(playerID);
   if (exist) *exist = it != cachedRewindPaints.end();
   return it != cachedRewindPaints.end() ? it->second : fallbackRT;
+}
+
+Routine GameStateController::MakeSureRewindCacheExist(std::vector<std::string>& players) {
+  for (std::size_t i = 0; i < players.size();) {
+    if (!cachedRewindPaints.contains(players[i])) {
+      ++i;
+      continue;
+    }
+    players[i] = std::move(players.back());
+    players.pop_back();
+  }
+  if (players.empty()) co_return;
+  log::Info("需要补{}幅画", players.size());
+  auto holder = std::make_shared<std::optional<PaintMap>>();
+  // Only this fetch's own handler is dropped at the end: another fetch still waiting keeps its own.
+  Connection link = onLostPaintsFounded->Connect([holder](const PaintMap& paints) { *holder = paints; });
+  const RoutineHandle sent = RoundSends::SendGameCommand(NetworkCommand::FetchPaintCache::GetV3(players));
+  co_await sent;
+  // A plain pointer in the wait: GCC 12 destroys a co_await operand's temporaries twice.
+  const std::optional<PaintMap>* given = holder.get();
+  const double deadline = Engine::Current().RealtimeSinceStartup() + kRewindFetchSeconds;
+  co_await WaitUntil([given, deadline] {
+    return given->has_value() || Engine::Current().RealtimeSinceStartup() >= deadline;
+  });
+  link.Disconnect();
+  if (!holder->has_value()) {
+    log::Warning("No answer to the request for {} replay drawings; they stay without a picture", players.size());
+    co_return;
+  }
+  const PaintMap paints = std::move(**holder);
+  holder->reset();
+  for (const auto& [playerID, cache] : paints) {
+    // Made before it is awaited: GCC 12 destroys class temporaries of a co_await expression twice.
+    Routine render = IsDrawnContent(cache.ConfirmState) ? AddRewindPaintCache(playerID, cache.Paint)
+                                                         : AddFallbackRewindCache(playerID);
+    co_await std::move(render);
+  }
 }
 
 } // namespace qb

@@ -22,6 +22,7 @@
 #include "game/PaintView.h"
 #include "game/RoundWaitingView.h"
 #include "game/SelectWordView.h"
+#include "game/StageWidgets.h"
 #include "shell/DialogMasks.h"
 
 namespace qb {
@@ -31,15 +32,6 @@ using namespace qb::ui;
 namespace {
 
 constexpr float kCardWidth = 1080 - 2 * theme::kSpace;
-
-template <class View> View& Panel(GameObject& parent, const char* name, EventSystem& input) {
-  GameObject& object = UiFactory::CreateStretched(parent, name);
-  View& view = object.AddComponent<View>();
-  view.eventSystem = &input;
-  view.canvasGroup = &object.AddComponent<CanvasGroup>();
-  object.SetActive(false);
-  return view;
-}
 
 Label& Caption(GameObject& parent, const char* name, Vector2 position, Vector2 size, float fontSize = theme::kFontCaption) {
   GameObject& holder = UiFactory::CreateObject(parent, name, {0.5f, 0.5f}, position, size);
@@ -62,16 +54,6 @@ ui::Image& Ring(GameObject& parent, const char* name, Vector2 anchor, Vector2 po
   hole.raycastTarget = false;
   text = &UiFactory::CreateLabel(hole.gameObject(), "Seconds", "", theme::kFontHeading, theme::kInk);
   text->SetFontWeight(FontWeight::Bold);
-  return fill;
-}
-
-// A bar that runs down from full width.
-ui::Image& Bar(GameObject& parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, Color color) {
-  ui::Image& track = UiFactory::CreatePanel(parent, name, theme::kSurfaceSunken, size.y / 2, anchor, position, size);
-  ui::Image& fill = UiFactory::CreatePanel(track.gameObject(), "Fill", color, size.y / 2, {0.5f, 0.5f}, {}, size);
-  fill.type = ui::Image::Type::Filled;
-  fill.fillMethod = FillMethod::Horizontal;
-  fill.raycastTarget = false;
   return fill;
 }
 
@@ -198,7 +180,7 @@ void BuildAlert(PaintAlert& alert) {
   alert.roundText->color = theme::kInkMuted;
   alert.questionText = &Caption(card, "Question", {0, 0}, {800, 120}, theme::kFontTitle);
   alert.questionText->SetFontWeight(FontWeight::Bold);
-  alert.progressBar = &Bar(card, "Progress", {0.5f, 0}, {0, 50}, {760, 24}, theme::kPrimary);
+  alert.progressBar = &StageWidgets::TimeBar(card, "Progress", {0.5f, 0}, {0, 50}, {760, 24}, theme::kPrimary);
 }
 
 void BuildAnswer(PaintAnswerView& answer, PaintView& view) {
@@ -213,7 +195,7 @@ void BuildAnswer(PaintAnswerView& answer, PaintView& view) {
   RawImage& picture = frame.AddComponent<RawImage>();
   picture.raycastTarget = false;
   answer.picture = &picture;
-  answer.remainTimeSlider = &Bar(card.gameObject(), "RemainTime", {0.5f, 0}, {0, 40}, {900, 24}, theme::kSecondary);
+  answer.remainTimeSlider = &StageWidgets::TimeBar(card.gameObject(), "RemainTime", {0.5f, 0}, {0, 40}, {900, 24}, theme::kSecondary);
 
   GameObject& bottom = UiFactory::CreateObject(answer.gameObject(), "AnswerPart", {0.5f, 0}, {0, 330}, {kCardWidth, 200});
   answer.answerPart = &bottom;
@@ -234,7 +216,7 @@ void BuildAnswer(PaintAnswerView& answer, PaintView& view) {
 } // namespace
 
 PaintView& PaintView::Build(GameObject& canvas, EventSystem& input) {
-  PaintView& view = Panel<PaintView>(canvas, "PaintView", input);
+  PaintView& view = StageWidgets::CreateView<PaintView>(canvas, "PaintView", input);
   GameObject& object = view.gameObject();
 
   ui::Image& header = UiFactory::CreatePanel(object, "Header", theme::kSurface, theme::kRadiusLarge, {0.5f, 1}, {0, -170},
@@ -244,13 +226,13 @@ PaintView& PaintView::Build(GameObject& canvas, EventSystem& input) {
   view.paintQuestionText = &Caption(header.gameObject(), "Question", {0, 0}, {400, 230}, theme::kFontHeading);
   view.dictText = &Caption(header.gameObject(), "Dict", {350, 0}, {300, 230});
 
-  PaintCanvas& paintCanvas = Panel<PaintCanvas>(object, "PaintCanvas", input);
+  PaintCanvas& paintCanvas = StageWidgets::CreateView<PaintCanvas>(object, "PaintCanvas", input);
   view.paintCanvas = &paintCanvas;
   BuildCanvasPanel(view, paintCanvas);
 
   // The word choice, the banner and the guessing panel sit beside the container on the canvas, so the dim mask
   // they ask for can be placed just below them.
-  SelectWordView& select = Panel<SelectWordView>(canvas, "SelectWordView", input);
+  SelectWordView& select = StageWidgets::CreateView<SelectWordView>(canvas, "SelectWordView", input);
   view.selectWordView = &select;
   BuildSelectWord(select, view);
 
@@ -262,7 +244,7 @@ PaintView& PaintView::Build(GameObject& canvas, EventSystem& input) {
   banner.gameObject().SetActive(false);
   paintCanvas.alertView = &alert;
 
-  PaintAnswerView& answer = Panel<PaintAnswerView>(canvas, "PaintAnswerView", input);
+  PaintAnswerView& answer = StageWidgets::CreateView<PaintAnswerView>(canvas, "PaintAnswerView", input);
   view.answerView = &answer;
   BuildAnswer(answer, view);
   return view;

@@ -15,4 +15,11 @@ enum class eConfirmState : std::int32_t {
   ValueCopyOnLine = 6,    // gave nothing; the server supplied the content
 };
 
+// The content is a real drawing or text (the player's own, or one the server supplied): a replay shows its picture;
+// any other state shows the fallback picture.
+constexpr bool IsDrawnContent(eConfirmState state) {
+  return state == eConfirmState::ValueOnLine || state == eConfirmState::ValueCopyOffLine ||
+         state == eConfirmState::ValueCopyOnLine;
+}
+
 } // namespace qb

@@ -190,6 +190,7 @@ void RelayGame::SetReady(const std::string& playerId, bool ready, std::int64_t n
 
 bool RelayGame::StartRuleHolds() const {
   if (seats_.size() < kMinPlayers || seats_.size() > kMaxPlayers) return false;
+  if (startPlayers_ != 0 && seats_.size() != startPlayers_) return false;
   return std::all_of(seats_.begin(), seats_.end(),
                      [&](const GameSeat& s) { return s.online && Contains(ready_, s.id); });
 }

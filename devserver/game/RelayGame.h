@@ -3,7 +3,8 @@
 // with a manual clock). The room server feeds it the room's seats, ready flags, settings and game commands, calls
 // Tick when NextWake comes, and delivers the records it sends.
 //
-// A game starts when 4 to 12 players are seated, all online and ready: a start countdown (PrepareTick), then
+// A game starts when 4 to 12 players are seated (or exactly the expected number, when the server is told one), all
+// online and ready: a start countdown (PrepareTick), then
 // word choice (Choosing: each player picks the word that starts their chain among three candidates), then
 // TotalRound = min(maxRound, players) rounds that alternate drawing (odd rounds) and guessing (even rounds). In
 // round k the player in seat p works on the chain started by seat p - (k - 1), so every chain passes seat by seat
@@ -140,6 +141,10 @@ public:
   // When Tick next has something to do; nullopt while nothing is timed.
   std::optional<std::int64_t> NextWake() const;
 
+  // With `players` set (4 ... 12), a game starts only once that many players are seated, all online and ready, so a
+  // test of a bigger room does not start with the first four; 0: any number from 4 to 12.
+  void SetStartPlayers(std::size_t players) { startPlayers_ = players; }
+
   // Called once per game when it reaches Final, with every player of the game.
   void SetResultSink(ResultSink sink) { resultSink_ = std::move(sink); }
 
@@ -203,6 +208,7 @@ private:
 
   std::vector<GameSeat> seats_;
   std::vector<std::string> ready_;
+  std::size_t startPlayers_ = 0;
 
   GameState stage_ = GameState::Prepare;
   std::int64_t stageStart_ = 0; // StartServerUTC of the stage

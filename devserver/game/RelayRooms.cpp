@@ -3,7 +3,8 @@
 
 namespace qb::devserver {
 
-RelayRooms::RelayRooms(GameTimes times, std::int32_t seed) : times_(times), seed_(seed) {}
+RelayRooms::RelayRooms(GameTimes times, std::int32_t seed, std::size_t startPlayers)
+    : times_(times), seed_(seed), startPlayers_(startPlayers) {}
 
 void RelayRooms::Attach(RoomGameHost& host) { host_ = &host; }
 
@@ -19,6 +20,7 @@ RelayGame& RelayRooms::GameOf(const std::string& roomId) {
         },
         host_->NowMs());
     game->SetResultSink(resultSink_);
+    game->SetStartPlayers(startPlayers_);
   }
   return *game;
 }
@@ -84,7 +86,7 @@ std::optional<RelayRooms::Snapshot> RelayRooms::Inspect(const std::string& roomI
   std::lock_guard lock(mutex_);
   const auto it = games_.find(roomId);
   if (it == games_.end()) return std::nullopt;
-  return Snapshot{it->second->Stage(), it->second->Players(), it->second->Chains()};
+  return Snapshot{it->second->Stage(), it->second->Players(), it->second->Chains(), it->second->ChainVotes()};
 }
 
 } // namespace qb::devserver

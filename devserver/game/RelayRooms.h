@@ -16,7 +16,8 @@ namespace qb::devserver {
 
 class RelayRooms : public RoomGame {
 public:
-  explicit RelayRooms(GameTimes times, std::int32_t seed);
+  // `startPlayers`: see RelayGame::SetStartPlayers (0: any number from 4 to 12).
+  RelayRooms(GameTimes times, std::int32_t seed, std::size_t startPlayers = 0);
   // Where finished games report their players' results (set before the server starts; called on its thread).
   void SetResultSink(RelayGame::ResultSink sink) { resultSink_ = std::move(sink); }
 
@@ -37,6 +38,7 @@ public:
     GameState stage = GameState::Prepare;
     std::vector<std::string> players;
     std::vector<RelayGame::Chain> chains;
+    std::vector<std::vector<std::pair<std::string, RelayGame::Votes>>> votes; // per chain, by drawer
   };
   std::optional<Snapshot> Inspect(const std::string& roomId) const;
 
@@ -46,6 +48,7 @@ private:
 
   GameTimes times_;
   std::int32_t seed_;
+  std::size_t startPlayers_;
   RoomGameHost* host_ = nullptr;
   mutable std::mutex mutex_; // the server's thread plays; Inspect may come from another
   std::map<std::string, std::unique_ptr<RelayGame>> games_;

@@ -91,6 +91,7 @@ Room* RoomBook::Make(std::string id, const std::string& owner, std::int64_t nowM
   Room& room = rooms_[id];
   room.id = id;
   room.owner = owner;
+  room.maxPlayers = seats_;
   room.createdMs = nowMs;
   room.lastOnlineMs = nowMs;
   return &room;

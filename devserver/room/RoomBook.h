@@ -46,7 +46,8 @@ struct Room {
 
 class RoomBook {
 public:
-  explicit RoomBook(std::size_t maxRooms) : maxRooms_(maxRooms) {}
+  // Rooms are made with `seats` seats until their owner changes it.
+  RoomBook(std::size_t maxRooms, std::int32_t seats) : maxRooms_(maxRooms), seats_(seats) {}
 
   Room* Find(const std::string& roomId);
   Room* RoomOfPlayer(const std::string& playerId);
@@ -66,6 +67,7 @@ private:
   Room* Make(std::string id, const std::string& owner, std::int64_t nowMs);
 
   std::size_t maxRooms_;
+  std::int32_t seats_;
   std::map<std::string, Room> rooms_;
   std::map<std::string, std::string> reservations_; // store user id -> room id
   int nextRoomNumber_ = 1000;

@@ -39,6 +39,7 @@ struct RoomServerOptions {
   std::size_t maxQueuedBytes = 4u << 20;               // per connection; a peer that stops reading is closed past it
   std::size_t maxUnapproved = 64;                      // connections still waiting for their approval
   std::size_t maxRooms = 4096;                         // rooms and seat reservations, each
+  std::int32_t roomSeats = 8;                          // of a new room, until its owner changes it (2 ... 12)
   std::chrono::milliseconds approvalTimeout{10'000};   // from the connection to its approval
   std::chrono::milliseconds idleTimeout{60'000};       // twice the client's heartbeat time-out
   std::chrono::milliseconds tickInterval{100};         // of the game module's OnTick and the sweep of rooms

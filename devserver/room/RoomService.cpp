@@ -20,7 +20,7 @@ constexpr std::int32_t kProtocolVersion = 11;
 } // namespace
 
 RoomService::RoomService(RoomServerOptions o, ApprovalVerifier v)
-    : options(std::move(o)), verifier(std::move(v)), book(options.maxRooms),
+    : options(std::move(o)), verifier(std::move(v)), book(options.maxRooms, options.roomSeats),
       listener_(io, "room server", [this](tcp::socket socket) { Admit(std::move(socket)); }), ticks_(io),
       scratch_(kFrameBufferSize) {}
 

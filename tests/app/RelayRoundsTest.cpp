@@ -1,7 +1,9 @@
-// Four scripted players, one client process each with its own profile folder, play the relay's rounds against one
-// local backend (the cloud side and the room server with its game rounds, in this process): every client's stage
-// sequence, the commands the server received, and for every drawing that the next player's client replayed the
-// strokes drawn and a picture that matches the drawer's canvas.
+// Scripted players, one client process each with its own profile folder, play whole games against one local backend
+// (the cloud side and the room server with its game rounds, in this process): every client's stage sequence, the
+// commands the server received, for every drawing that the next player's client replayed the strokes drawn and a
+// picture that matches the drawer's canvas, the likes and dislikes tapped against those the server counted and
+// stored, the starters' picks in the chains and the cups, games of 4, 8 and 12 players, a player who drops out and
+// one whose client is killed while drawing and comes back.
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/GameResults.h"
 #include "devserver/game/RelayRooms.h"
@@ -12,9 +14,13 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -31,6 +37,9 @@ using devserver::RelayGame;
 
 struct Report {
   std::vector<int> stages;
+  std::map<std::pair<int, std::string>, int> voted; // (chain, drawer) -> net taps
+  std::string picked;
+  std::string rejoined;
   std::map<int, std::string> drew;                           // round -> strokes
   std::map<int, std::pair<std::string, std::string>> guessed; // round -> (from, strokes)
   bool done = false;
@@ -44,9 +53,15 @@ std::vector<int> Runs(const std::vector<int>& stages) {
   return runs;
 }
 
-// A whole game of four: the relay, the replay, rating, pick and its confirmation of each of the four chains, the
-// ranking and the waiting room.
-const std::vector<int> kWholeGame{0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 9, 0};
+// A whole game of n: the start countdown and word choice, n rounds of drawing and guessing, the replay, rating, pick
+// and its confirmation of each of the n chains, the ranking and the waiting room.
+std::vector<int> WholeGame(std::size_t n) {
+  std::vector<int> stages{0, 1, 2};
+  for (std::size_t i = 0; i < n / 2; ++i) stages.insert(stages.end(), {3, 4});
+  for (std::size_t i = 0; i < n; ++i) stages.insert(stages.end(), {5, 6, 7, 8});
+  stages.insert(stages.end(), {9, 0});
+  return stages;
+}
 
 Report ReadReport(const std::filesystem::path& path) {
   Report r;
@@ -69,6 +84,15 @@ Report ReadReport(const std::filesystem::path& path) {
       words >> round >> from;
       std::getline(words >> std::ws, r.guessed[round].second);
       r.guessed[round].first = from;
+    } else if (what == "voted") {
+      int chain = 0, taps = 0;
+      std::string drawer;
+      words >> chain >> drawer >> taps;
+      r.voted[{chain, drawer}] += taps;
+    } else if (what == "picked") {
+      words >> r.picked;
+    } else if (what == "rejoined") {
+      words >> r.rejoined;
     } else if (what == "done") {
       r.done = true;
     }
@@ -109,54 +133,67 @@ double CoveredShare(const Image& a, const Image& b, int radius) {
 // game command recorded) and one scripted-player process per player, each with its own profile folder.
 class RelayRounds : public ::testing::Test {
 protected:
-  RelayRounds() {
+  ~RelayRounds() override {
+    players.clear();
+    if (rooms) rooms->Stop();
+    if (cloud) cloud->Stop();
+  }
+
+  // The backend for games of `n` players (a game starts once all n are seated and ready) on the stage times
+  // `times` (stages end as soon as everyone online has acted; the times only bound a slow machine, except the
+  // replay's steps and the pick's confirmation, which run their time).
+  void StartBackend(std::size_t n, const std::string& times) {
+    ids.clear();
+    for (std::size_t i = 1; i <= n; ++i) ids.push_back("p" + std::to_string(i));
     devserver::CloudBackendOptions cloudOptions;
     cloudOptions.port = 0;
     cloudOptions.devHooks = true;
     cloud.emplace(cloudOptions);
     cloud->Start();
-    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
-                  [this](std::string_view playerId, std::string_view token) {
-                    return cloud->VerifyRoomToken(playerId, token);
-                  });
-    // Stages end as soon as everyone online has acted; the times only bound a slow machine.
-    devserver::GameTimes times;
+    devserver::RoomServerOptions roomOptions{"127.0.0.1", 0};
+    roomOptions.roomSeats = static_cast<std::int32_t>(std::max<std::size_t>(n, 8));
+    rooms.emplace(roomOptions, [this](std::string_view playerId, std::string_view token) {
+      return cloud->VerifyRoomToken(playerId, token);
+    });
+    devserver::GameTimes parsed;
     std::string error;
-    // The stages after the relay run on their (short) times; the ranking ends when everyone has gone back.
-    EXPECT_TRUE(devserver::GameTimes::Parse(
-        "tick=1,choose=120,paint=120,answer=120,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=120", times, error));
-    game = std::make_shared<devserver::RelayRooms>(times, 11);
-    game->SetResultSink([this](const std::string&, const std::vector<RelayGame::PlayerResult>& results) {
+    ASSERT_TRUE(devserver::GameTimes::Parse(times, parsed, error)) << error;
+    game = std::make_shared<devserver::RelayRooms>(parsed, 11, n);
+    game->SetResultSink([this](const std::string&, const std::vector<RelayGame::PlayerResult>& finished) {
+      results = finished;
       std::vector<devserver::GameResultRow> rows;
-      for (const auto& r : results) rows.push_back({r.id, r.tier, r.likes, r.dislikes});
+      for (const auto& r : finished) rows.push_back({r.id, r.tier, r.likes, r.dislikes});
       devserver::AddGameResults(cloud->Store(), rows);
     });
     rooms->SetGame(game);
-    rooms->RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
+    rooms->RecordGameCommands(200000); // every command of the game: "VT2" goes five times a second per player
     rooms->Start();
   }
-  ~RelayRounds() override {
-    players.clear();
-    rooms->Stop();
-    cloud->Stop();
+
+  std::vector<std::string> PlayerArgs(std::size_t i) const {
+    return {QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()), "--room-port",
+            std::to_string(rooms->Port()), "--zelt-id", ids[i], "--name", "玩家" + ids[i], "--word",
+            std::to_string(i % 3), "--guess", "猜" + ids[i], "--seed", std::to_string(i), "--profile",
+            (home.path() / ids[i]).string(), "--limit", "600"};
+  }
+  std::unique_ptr<test::ChildProcess> Spawn(std::vector<std::string> args) const {
+    return std::make_unique<test::ChildProcess>(
+        args, std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets"});
   }
 
   // Starts the players; `dropping` leaves the game at the first record of the given stage.
-  void StartPlayers(const std::map<std::string, int>& dropping = {}) {
+  // Starts the players; `dropping` leaves the game at the first record of the given stage; voting players tap
+  // likes and dislikes in the replay.
+  void StartPlayers(const std::map<std::string, int>& dropping = {}, bool vote = false) {
     started = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      std::vector<std::string> args{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()),
-                                    "--room-port", std::to_string(rooms->Port()), "--zelt-id", ids[i], "--name",
-                                    "玩家" + ids[i], "--word", std::to_string(i % 3), "--guess", "猜" + ids[i],
-                                    "--seed", std::to_string(i), "--profile", (home.path() / ids[i]).string(),
-                                    "--limit", "420"};
+      std::vector<std::string> args = PlayerArgs(i);
       if (const auto it = dropping.find(ids[i]); it != dropping.end()) {
         args.push_back("--drop-at-stage");
         args.push_back(std::to_string(it->second));
       }
-      players.push_back(std::make_unique<test::ChildProcess>(
-          args, std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) +
-                                         "/assets"}));
+      if (vote) args.insert(args.end(), {"--vote", "1"});
+      players.push_back(Spawn(args));
       ASSERT_TRUE(players.back()->Started());
     }
   }
@@ -164,14 +201,14 @@ protected:
   // game took.
   void WaitForPlayers(const std::set<std::string>& dropped = {}) {
     for (std::size_t i = 0; i < players.size(); ++i) {
-      const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(480));
+      const std::optional<int> status = players[i]->WaitForExit(std::chrono::seconds(660));
       ASSERT_TRUE(status.has_value()) << ids[i] << " did not end";
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == (dropped.count(ids[i]) ? 4 : 0))
           << ids[i] << " status " << *status << ":\n" << players[i]->Output();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "[ relay    ] " << ids.size() - dropped.size() << " of " << ids.size()
-              << " players to the end of 4 rounds: " << seconds << " s from the first start to the last exit\n";
+              << " players to the end of the game: " << seconds << " s from the first start to the last exit\n";
     ::testing::Test::RecordProperty("game_seconds", std::to_string(seconds));
     for (const std::string& id : ids) reports[id] = ReadReport(home.path() / id / "report.txt");
   }
@@ -181,7 +218,9 @@ protected:
     for (const auto& command : rooms->GameCommands()) {
       const nlohmann::json j = nlohmann::json::parse(command.text);
       const std::string cmd = j.at("cmd");
-      if (cmd == "GCS") continue;
+      // Requests for the current record and for missing replay pictures, and the votes, come as often as the
+      // machine's pace has them.
+      if (cmd == "GCS" || cmd == "GRPS" || cmd == "VT2") continue;
       std::string entry = cmd;
       if (j.contains("round")) entry += std::to_string(j.at("round").get<int>());
       if (cmd == "PT" && j.at("isFinal").get<bool>()) entry += "!";
@@ -197,55 +236,79 @@ protected:
     return room ? game->Inspect(room->id) : std::nullopt;
   }
 
+  // Every player went through the whole game and sent, in order, its word, its drawings and guesses each for its
+  // own round, the pick of the chain it started and the way back; every drawing reached the next seat whole: the
+  // strokes decoded there are the ones drawn, and the replayed picture covers the drawer's canvas and nothing else.
+  // Seats are in the order the players came in.
+  void CheckTheWholeGame() {
+    std::vector<std::string> commands{"CW"};
+    for (std::size_t round = 1; round <= ids.size(); ++round) {
+      const std::string r = std::to_string(round);
+      if (round % 2 == 1) commands.insert(commands.end(), {"PT" + r, "PT" + r + "!"});
+      else commands.push_back("AS" + r);
+    }
+    commands.insert(commands.end(), {"OR", "CF"});
+    auto sequence = CommandSequences();
+    for (const std::string& id : ids) {
+      EXPECT_TRUE(reports[id].done) << id;
+      EXPECT_EQ(Runs(reports[id].stages), WholeGame(ids.size())) << id;
+      EXPECT_EQ(sequence[id], commands) << id;
+    }
+    const auto snapshot = Game();
+    ASSERT_TRUE(snapshot);
+    const std::vector<std::string>& seats = snapshot->players;
+    ASSERT_EQ(seats.size(), ids.size());
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+      for (int round = 1; round < static_cast<int>(seats.size()); round += 2) {
+        const std::string& drawer = seats[(i + static_cast<std::size_t>(round) - 1) % seats.size()];
+        const std::string& guesser = seats[(i + static_cast<std::size_t>(round)) % seats.size()];
+        const std::string what = drawer + " -> " + guesser + " in round " + std::to_string(round);
+        const Report& d = reports[drawer];
+        const Report& g = reports[guesser];
+        ASSERT_TRUE(d.drew.count(round) && g.guessed.count(round + 1)) << what;
+        EXPECT_EQ(g.guessed.at(round + 1).first, drawer) << what;
+        EXPECT_FALSE(d.drew.at(round).empty()) << what;
+        EXPECT_TRUE(g.guessed.at(round + 1).second == d.drew.at(round)) << what << ": the strokes differ";
+        const auto drawn = ReadPng(home.path() / drawer / ("drew-" + std::to_string(round) + ".png"));
+        const auto replayed = ReadPng(home.path() / guesser / ("replay-" + std::to_string(round + 1) + ".png"));
+        ASSERT_TRUE(drawn && replayed) << what;
+        EXPECT_GT(CoveredShare(*drawn, *replayed, 3), 0.99) << what;
+        EXPECT_GT(CoveredShare(*replayed, *drawn, 3), 0.99) << what;
+      }
+    }
+    // Every chain was picked by its starter, who saw it through.
+    for (const RelayGame::Chain& chain : snapshot->chains) {
+      EXPECT_FALSE(chain.pick.empty()) << chain.starter;
+      EXPECT_EQ(chain.pick, reports[chain.starter].picked) << chain.starter;
+    }
+  }
+
   test::TempDir home;
   std::optional<devserver::CloudBackend> cloud;
   std::optional<devserver::RoomServer> rooms;
   std::shared_ptr<devserver::RelayRooms> game;
-  const std::vector<std::string> ids{"p1", "p2", "p3", "p4"};
+  std::vector<std::string> ids;
+  std::vector<RelayGame::PlayerResult> results; // of the last game, as the server reported them
   std::vector<std::unique_ptr<test::ChildProcess>> players;
   std::chrono::steady_clock::time_point started;
   std::map<std::string, Report> reports;
 };
 
-TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
-  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+// Short stages for the bigger games: a replay step of 0.4 s, rating and the pick's confirmation of 1 s.
+constexpr const char* kQuickTimes =
+    "tick=1,choose=120,paint=120,answer=120,grace=1,rewind=0.4,rate=1,pick=60,shown=1,final=120";
+// The voting game: replay steps long enough for the taps and their last "VT2" to reach the server within the step.
+constexpr const char* kVotingTimes =
+    "tick=1,choose=120,paint=120,answer=120,grace=1,rewind=2,rate=1,pick=60,shown=1,final=120";
+
+TEST_F(RelayRounds, FourScriptedPlayersPlayAWholeGameTappingLikesAndPicking) {
+  ASSERT_NO_FATAL_FAILURE(StartBackend(4, kVotingTimes));
+  ASSERT_NO_FATAL_FAILURE(StartPlayers({}, true));
   ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
-  for (const std::string& id : ids) {
-    EXPECT_TRUE(reports[id].done) << id;
-    EXPECT_EQ(Runs(reports[id].stages), kWholeGame) << id;
-  }
-  // Places were stored once for the game: nobody voted, so every player shares the first place.
-  for (const std::string& id : ids) EXPECT_EQ(AchievementOf(id), R"({"Fst":1,"Snd":0,"Trd":0})") << id;
-
-  // The commands: each player's word, drawings and guesses, in order, each for its own round.
-  auto sequence = CommandSequences();
-  for (const std::string& id : ids)
-    EXPECT_EQ(sequence[id], (std::vector<std::string>{"CW", "PT1", "PT1!", "AS2", "PT3", "PT3!", "AS4", "CF"})) << id;
-
-  // Every drawing reached the next seat whole: the strokes decoded there are the ones drawn, and the replayed
-  // picture covers the drawer's canvas and nothing else. Seats are in the order the players came in.
+  ASSERT_NO_FATAL_FAILURE(CheckTheWholeGame());
   const auto snapshot = Game();
   ASSERT_TRUE(snapshot);
   const std::vector<std::string>& seats = snapshot->players;
-  ASSERT_EQ(seats.size(), ids.size());
-  for (std::size_t i = 0; i < seats.size(); ++i) {
-    for (int round : {1, 3}) {
-      const std::string& drawer = seats[(i + static_cast<std::size_t>(round) - 1) % seats.size()];
-      const std::string& guesser = seats[(i + static_cast<std::size_t>(round)) % seats.size()];
-      const std::string what = drawer + " -> " + guesser + " in round " + std::to_string(round);
-      const Report& d = reports[drawer];
-      const Report& g = reports[guesser];
-      ASSERT_TRUE(d.drew.count(round) && g.guessed.count(round + 1)) << what;
-      EXPECT_EQ(g.guessed.at(round + 1).first, drawer) << what;
-      EXPECT_FALSE(d.drew.at(round).empty()) << what;
-      EXPECT_TRUE(g.guessed.at(round + 1).second == d.drew.at(round)) << what << ": the strokes differ";
-      const auto drawn = ReadPng(home.path() / drawer / ("drew-" + std::to_string(round) + ".png"));
-      const auto replayed = ReadPng(home.path() / guesser / ("replay-" + std::to_string(round + 1) + ".png"));
-      ASSERT_TRUE(drawn && replayed) << what;
-      EXPECT_GT(CoveredShare(*drawn, *replayed, 3), 0.99) << what;
-      EXPECT_GT(CoveredShare(*replayed, *drawn, 3), 0.99) << what;
-    }
-  }
   // The server kept every chain for the replay: the first seat's chain has the second seat's guess, drawn by the
   // third.
   const RelayGame::Chain& chain = snapshot->chains.at(0);
@@ -254,9 +317,60 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   EXPECT_EQ(chain.steps.at(3).playerId, seats[2]);
   EXPECT_EQ(chain.steps.at(3).text, "猜" + seats[1]);
   EXPECT_FALSE(chain.steps.at(3).paint.empty());
+
+  // Votes, end to end: what the players tapped on each drawing is what the server counted for it, what it reported
+  // for the game, and what the cloud stored in the players' records.
+  std::map<std::pair<int, std::string>, RelayGame::Votes> tapped;
+  std::map<std::string, RelayGame::Votes> byDrawer;
+  for (const std::string& id : ids) {
+    EXPECT_EQ(reports[id].voted.size(), 6u) << id << " taps on every drawing but its own two";
+    for (const auto& [key, taps] : reports[id].voted) {
+      EXPECT_NE(key.second, id);
+      EXPECT_NE(taps, 0) << id;
+      (taps > 0 ? tapped[key].good : tapped[key].bad) += std::abs(taps);
+      (taps > 0 ? byDrawer[key.second].good : byDrawer[key.second].bad) += std::abs(taps);
+    }
+  }
+  ASSERT_EQ(snapshot->votes.size(), ids.size());
+  for (std::size_t c = 0; c < snapshot->votes.size(); ++c)
+    for (const auto& [drawer, counted] : snapshot->votes[c]) {
+      const RelayGame::Votes sent = tapped[{static_cast<int>(c), drawer}];
+      EXPECT_EQ(counted.good, sent.good) << "chain " << c << ", " << drawer;
+      EXPECT_EQ(counted.bad, sent.bad) << "chain " << c << ", " << drawer;
+    }
+  ASSERT_EQ(results.size(), ids.size());
+  for (const RelayGame::PlayerResult& r : results) {
+    EXPECT_EQ(r.likes, byDrawer[r.id].good) << r.id;
+    EXPECT_EQ(r.dislikes, byDrawer[r.id].bad) << r.id;
+    EXPECT_EQ(cloud->Store().Find(r.id)->feedBackJson,
+              fmt::format(R"({{"Negative":{},"Positive":{}}})", r.dislikes, r.likes))
+        << r.id;
+  }
+  // Picks reached the cups (2 a pick, 1 for the best-voted drawing of a
+  // chain with more likes than dislikes, 1 less for more dislikes than likes over the game); the places stored
+  // follow the cups.
+  std::map<std::string, int> cups;
+  for (std::size_t c = 0; c < snapshot->chains.size(); ++c) {
+    cups[snapshot->chains[c].pick] += 2;
+    const auto& votes = snapshot->votes[c];
+    const auto best = std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) {
+      return a.second.good - a.second.bad < b.second.good - b.second.bad;
+    });
+    // The first drawer in round order wins a tie, as the server ranks them.
+    if (best != votes.end() && best->second.good - best->second.bad > 0) cups[best->first] += 1;
+  }
+  for (auto& [id, votes] : byDrawer)
+    if (votes.bad > votes.good) cups[id] -= 1;
+  for (const RelayGame::PlayerResult& r : results) {
+    EXPECT_EQ(r.cups, cups[r.id]) << r.id;
+    const std::string place = fmt::format(R"({{"Fst":{},"Snd":{},"Trd":{}}})", r.tier == 1 ? 1 : 0,
+                                          r.tier == 2 ? 1 : 0, r.tier == 3 ? 1 : 0);
+    EXPECT_EQ(AchievementOf(r.id), place) << r.id;
+  }
 }
 
 TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPicture) {
+  ASSERT_NO_FATAL_FAILURE(StartBackend(4, kQuickTimes));
   // p4 picks its word and leaves when the drawing stage begins: its connection drops with its process.
   ASSERT_NO_FATAL_FAILURE(StartPlayers({{"p4", 3}}));
   ASSERT_NO_FATAL_FAILURE(WaitForPlayers({"p4"}));
@@ -295,6 +409,58 @@ TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPictu
   EXPECT_EQ(before.steps.at(2).state, eConfirmState::NullOffLine);
   EXPECT_EQ(before.steps.at(2).text, before.steps.at(0).text);
   EXPECT_EQ(before.steps.at(3).text, before.steps.at(0).text);
+}
+
+TEST_F(RelayRounds, EightScriptedPlayersPlayAWholeGame) {
+  ASSERT_NO_FATAL_FAILURE(StartBackend(8, kQuickTimes));
+  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
+  ASSERT_NO_FATAL_FAILURE(CheckTheWholeGame());
+  // Nobody tapped: each chain's pick took 2 cups, so everyone picked once shares the first place.
+  for (const RelayGame::PlayerResult& r : results) EXPECT_EQ(r.cups, 2) << r.id;
+}
+
+TEST_F(RelayRounds, TwelveScriptedPlayersPlayAWholeGame) {
+  ASSERT_NO_FATAL_FAILURE(StartBackend(12, kQuickTimes));
+  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
+  ASSERT_NO_FATAL_FAILURE(CheckTheWholeGame());
+}
+
+TEST_F(RelayRounds, AClientKilledWhileDrawingComesBackFromItsRejoinRecordAndPlaysOn) {
+  ASSERT_NO_FATAL_FAILURE(StartBackend(4, kQuickTimes));
+  ASSERT_NO_FATAL_FAILURE(StartPlayers());
+  // p3 is killed as the first drawing stage begins (its word chosen, the stage's record come), then started again
+  // on the same profile folder.
+  test::ChildProcess& victim = *players[2];
+  ASSERT_TRUE(victim.ReadUntil(
+      [](const std::string& out) {
+        const std::size_t chose = out.find("chose");
+        return chose != std::string::npos && out.find("stage", chose) != std::string::npos;
+      },
+      std::chrono::seconds(300)))
+      << victim.Output();
+  victim.Signal(SIGKILL);
+  ASSERT_TRUE(victim.WaitForExit(std::chrono::seconds(30)).has_value());
+  std::vector<std::string> args = PlayerArgs(2);
+  args.insert(args.end(), {"--rejoin", "1"});
+  players[2] = Spawn(args);
+  ASSERT_TRUE(players[2]->Started());
+  ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
+  for (const std::string& id : ids) EXPECT_TRUE(reports[id].done) << id;
+  const auto snapshot = Game();
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(reports["p3"].rejoined, rooms->RoomOfPlayer("p1")->id) << "back in the room of its rejoin record";
+  // It played on: after coming back it drew or guessed in later rounds, and went back to the room with the others.
+  const auto sequence = CommandSequences();
+  const std::vector<std::string>& p3 = sequence.at("p3");
+  EXPECT_GE(std::count_if(p3.begin(), p3.end(), [](const std::string& c) { return c.rfind("AS", 0) == 0; }), 1)
+      << ::testing::PrintToString(p3);
+  EXPECT_EQ(p3.back(), "CF");
+  const std::vector<int> runs = Runs(reports["p3"].stages);
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(std::vector<int>(runs.end() - 2, runs.end()), (std::vector<int>{9, 0}));
+  for (const char* id : {"p1", "p2", "p4"}) EXPECT_EQ(Runs(reports[id].stages), WholeGame(4)) << id;
 }
 
 } // namespace

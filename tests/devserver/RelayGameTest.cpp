@@ -142,6 +142,20 @@ TEST_F(RelayGameTest, TheCountdownStartsOnlyWithFourToTwelvePlayersAllOnlineAndR
   EXPECT_EQ(game->Stage(), GameState::Prepare) << "the stopped countdown must not start the game";
 }
 
+TEST_F(RelayGameTest, WithAnExpectedNumberOfPlayersTheCountdownWaitsForAllOfThem) {
+  // Eight expected: four, then seven seated and ready do not start it; the eighth does.
+  Make(4);
+  game->SetStartPlayers(8);
+  ReadyAll();
+  EXPECT_EQ(game->Stage(), GameState::Prepare);
+  for (char id = 'e'; id <= 'h'; ++id) {
+    seats.push_back({std::string(1, id), true});
+    game->SetSeats(seats, now);
+    game->SetReady(seats.back().id, true, now);
+    EXPECT_EQ(game->Stage(), id == 'h' ? GameState::PrepareTick : GameState::Prepare) << id;
+  }
+}
+
 TEST_F(RelayGameTest, FourPlayersPassTheirChainsSeatBySeatAndTheRoomGoesBackToWaiting) {
   StartGame(4);
   const std::vector<std::string> ids{"a", "b", "c", "d"};

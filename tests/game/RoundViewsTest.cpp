@@ -1,8 +1,11 @@
-// The round views over loopback: the word choice, the drawing panel and the guessing panel built as in the game,
-// driven through their public handlers while the local room server records what arrives.
+// The round views over loopback: the word choice, the drawing panel and the guessing panel, the replay's likes, the
+// request for missing replay pictures and the starter's pick, built as in the game and driven through their public
+// handlers while the local room server records what arrives.
 #include "devserver/room/RoomServer.h"
 #include "engine/ui/UiFactory.h"
 #include "game/PaintView.h"
+#include "game/RewindChooseView.h"
+#include "game/RewindView.h"
 #include "room/NetClient.h"
 #include "room/UserSharedBooleanMask.h"
 #include "shell/Constants.h"
@@ -205,6 +208,116 @@ TEST(AnswerCut, KeepsShortTextsAndSpacesAndCutsOnCodePoints) {
   EXPECT_EQ(PaintAnswerView::CutAnswer("   "), "   ");
   EXPECT_EQ(PaintAnswerView::CutAnswer(std::string(200, 'a')), std::string(128, 'a'));
   EXPECT_EQ(PaintAnswerView::CutAnswer(""), "");
+}
+
+// A texture that stands for a rendered replay picture (this fixture draws nothing).
+class StandInPicture : public Texture {
+public:
+  int Width() const override { return 512; }
+  int Height() const override { return 512; }
+  bool IsRenderTarget() const override { return true; }
+};
+
+TEST_F(RoundViews, TheReplaySendsTheTapsOfEachFifthOfASecondAsVT2WithTheirDirection) {
+  GameObject& canvas = ui::UiFactory::CreateCanvas(driver->ActiveScene(), "ReplayCanvas");
+  RewindView& replay = RewindView::Build(canvas, *input);
+  replay.controller = controller;
+  replay.gameObject().SetActive(true);
+  // Taps 0.03 s apart, three of them between two sends; then the sends that follow, without the idle ones.
+  const auto tapThree = [&](eConfirmState state, std::int64_t start) {
+    GameStateJson step = Stage(GameState::Rewinding, 0, 5);
+    step.StartServerUTC = start;
+    step.RewindingType = Rewinding::Paint;
+    step.ThisPlayerID = "p2";
+    step.ConfirmState = state;
+    held = step;
+    replay.StartRoutine(replay.OnMyStateChanged(held));
+    Run(1);
+    const std::size_t before = Commands("VT2").size();
+    replay.ResetCounter();
+    for (int i = 0; i < 3; ++i) {
+      replay.OnLikesButtonClicked();
+      Run(0.03);
+    }
+    Run(0.45); // two sends: the taps', then an idle one
+    EXPECT_TRUE(driver.PollUntil([&] { return Commands("VT2").size() >= before + 2; }));
+    std::vector<nlohmann::json> counted;
+    const auto all = Commands("VT2");
+    for (std::size_t i = before; i < all.size(); ++i)
+      if (all[i]["count"] != 0) counted.push_back(all[i]);
+    return counted;
+  };
+  const auto liked = tapThree(eConfirmState::ValueOnLine, kStartMs);
+  ASSERT_EQ(liked.size(), 1u);
+  EXPECT_EQ(liked[0]["good"], true);
+  EXPECT_EQ(liked[0]["count"], 3);
+  const auto disliked = tapThree(eConfirmState::NullOffLine, kStartMs + 5000);
+  ASSERT_EQ(disliked.size(), 1u);
+  EXPECT_EQ(disliked[0]["good"], false);
+  EXPECT_EQ(disliked[0]["count"], 3) << "the magnitude, the direction in good";
+  // With nothing tapped the sends go on: good, count 0.
+  const auto all = Commands("VT2");
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front()["good"], true);
+  EXPECT_EQ(all.front()["count"], 0);
+}
+
+TEST_F(RoundViews, MissingReplayPicturesAreAskedForOnceAndTheWaitForThemIsBounded) {
+  controller->cachedRewindPaints["a"] = std::make_shared<StandInPicture>();
+  std::vector<std::string> cached{"a"};
+  view->StartRoutine(controller->MakeSureRewindCacheExist(cached));
+  Run(0.2);
+  EXPECT_TRUE(cached.empty());
+  EXPECT_TRUE(Commands("GRPS").empty()) << "every picture there: nothing asked";
+
+  std::vector<std::string> players{"a", "b", "c"};
+  const RoutineHandle fetch = view->StartRoutine(controller->MakeSureRewindCacheExist(players));
+  ASSERT_TRUE(driver.PollUntil([&] { return !Commands("GRPS").empty(); }));
+  EXPECT_EQ(players, (std::vector<std::string>{"c", "b"})) << "a removed, the last id in its place";
+  EXPECT_EQ(Commands("GRPS")[0]["playerIds"], nlohmann::json::array({"c", "b"}));
+  // This server does not answer: the wait ends at its bound, and the players stay without pictures.
+  Run(GameStateController::kRewindFetchSeconds - 0.5);
+  EXPECT_TRUE(fetch.IsRunning());
+  Run(1);
+  EXPECT_FALSE(fetch.IsRunning());
+  EXPECT_FALSE(controller->FetchRewindCache("b", false));
+  EXPECT_EQ(Commands("GRPS").size(), 1u);
+}
+
+TEST_F(RoundViews, TheStarterPicksAnotherDrawerOnceAndNeverTheirOwnDrawing) {
+  GameObject& canvas = ui::UiFactory::CreateCanvas(driver->ActiveScene(), "ChooseCanvas");
+  RewindChooseView& choose = RewindChooseView::Build(canvas, *input);
+  choose.stateController = controller;
+  controller->cachedRewindPaints[kMe] = std::make_shared<StandInPicture>();
+  controller->cachedRewindPaints["p2"] = std::make_shared<StandInPicture>();
+  GameStateJson state = Stage(GameState::OwnerRating, 1, 15);
+  state.StartPlayerID = kMe;
+  state.PaintsOwner = {kMe, "p2"};
+  held = state;
+  choose.StartRoutine(choose.OnAboutToFadeInt(held));
+  choose.gameObject().SetActive(true);
+  choose.StartRoutine(choose.OnMyStateChanged(held));
+  Run(1);
+  ASSERT_TRUE(choose.rewardStatus->activeSelf());
+  EXPECT_FALSE(choose.waitingStatus->activeSelf());
+  EXPECT_TRUE(choose.paints[0]->yoursText->activeSelf());
+  EXPECT_TRUE(choose.paints[1]->interactionButton->interactable);
+  EXPECT_FALSE(choose.paints[2]->interactionButton->interactable) << "no drawer there";
+
+  choose.paints[0]->interactionButton->SetIsOn(true);
+  Run(0.1);
+  EXPECT_TRUE(choose.rewardButton->interactable);
+  choose.OnConfirmButtonClicked();
+  EXPECT_FALSE(choose.rewarded) << "not one's own drawing: the button can be used again";
+  choose.paints[1]->interactionButton->SetIsOn(true);
+  EXPECT_FALSE(choose.paints[0]->interactionButton->isOn());
+  choose.OnConfirmButtonClicked();
+  choose.OnConfirmButtonClicked();
+  ASSERT_TRUE(driver.PollUntil([&] { return !Commands("OR").empty(); }));
+  Run(0.5);
+  const auto picks = Commands("OR");
+  ASSERT_EQ(picks.size(), 1u) << "sent once";
+  EXPECT_EQ(picks[0]["playerId"], "p2");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The scripted player's moves, frame by frame.
 #include "tests/players/ScriptedPlayer.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageCodec.h"
@@ -16,7 +17,9 @@
 #include "game/PaintCanvas.h"
 #include "game/PaintData.h"
 #include "game/PaintView.h"
+#include "game/RewindChooseView.h"
 #include "game/RewindRankView.h"
+#include "game/RewindView.h"
 #include "game/SelectWordView.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/ReadyListView.h"
@@ -46,6 +49,12 @@ RewindRankView* TheRankView() {
   GameStateController* controller = GameStateController::instance;
   if (!controller || !controller->transitionManager) return nullptr;
   return dynamic_cast<RewindRankView*>(controller->transitionManager->rewindRankView.Get());
+}
+
+template <class View> View* TheView(Handle<FadeableView> UIViewTransitionManager::*view) {
+  GameStateController* controller = GameStateController::instance;
+  if (!controller || !controller->transitionManager) return nullptr;
+  return dynamic_cast<View*>((controller->transitionManager->*view).Get());
 }
 
 bool Shown(const FadeableView* view) {
@@ -107,7 +116,7 @@ void ScriptedPlayer::Fail(const std::string& why) {
 
 void ScriptedPlayer::Start() {
   std::filesystem::create_directories(options.out);
-  report_.open(options.out / "report.txt", std::ios::trunc);
+  report_.open(options.out / "report.txt", options.rejoin ? std::ios::app : std::ios::trunc);
   // The ticket comes from the backend's development hook, then the client signs in with it as the game does.
   httplib::Client http("127.0.0.1", options.httpPort);
   http.set_connection_timeout(5);
@@ -138,9 +147,30 @@ void ScriptedPlayer::Update() {
     if (!signedIn_) return;
     UserInfo::userCustomName = options.name;
     UserInfo::zeltID = TcbData::myPlayerData.ZeltId;
+    if (options.rejoin) {
+      phase_ = Phase::Rejoining;
+      StartRoutine(NetworkManager::GetMyPreviousRoom(
+          [this](std::shared_ptr<RoomRecord> room, std::string ip, std::int32_t port) {
+            rejoinRead_ = true;
+            if (!room) return Fail("no rejoin record");
+            rejoinRoom_ = room->id;
+            if (NetClient::Instance->Connect2RoomServer(ip, port)) return Fail("no room server at the rejoin record's address");
+          }));
+      return;
+    }
     if (NetClient::Instance->Connect2RoomServer("127.0.0.1", options.roomPort)) return Fail("no room server");
     phase_ = Phase::Joining;
     return;
+  case Phase::Rejoining: {
+    std::shared_ptr<RoomRecord> room;
+    if (!rejoinRead_ || !NetworkManager::TryGetCurrentRoom(room)) return;
+    if (room->id != rejoinRoom_) return Fail("came back to another room than the rejoin record's");
+    if (GameStateController::instance->GetCurrentState(room->id).Version == 0) return;
+    Report("rejoined " + room->id);
+    played_ = true;
+    phase_ = Phase::Playing;
+    return;
+  }
   case Phase::Joining: {
     std::shared_ptr<RoomRecord> room;
     if (!NetworkManager::TryGetCurrentRoom(room)) return;
@@ -184,6 +214,8 @@ void ScriptedPlayer::Play() {
       return;
     }
   }
+  if (state.Stage == GameState::Rewinding || tapsLeft_ > 0) Vote(state);
+  if (state.Stage == GameState::OwnerRating) Pick(state);
   if (state.Stage == GameState::Final && !acted_.count(state.StartServerUTC)) {
     RewindRankView* rank = TheRankView();
     if (!Shown(rank)) return;
@@ -207,6 +239,54 @@ void ScriptedPlayer::Play() {
     acted_.insert(state.StartServerUTC);
     const auto& last = state.Paints.empty() ? std::pair<std::string, std::vector<std::string>>() : state.Paints.back();
     Guess(state.NowRound, last.first, last.second);
+  }
+}
+
+void ScriptedPlayer::Vote(const GameStateJson& state) {
+  RewindView* view = TheView<RewindView>(&UIViewTransitionManager::rewindView);
+  if (!view) return;
+  const double now = Engine::Current().Time().timeSinceLevelLoad;
+  if (tapsLeft_ > 0) {
+    if (state.StartServerUTC != voteStart_) {
+      tapsLeft_ = 0;
+      return Fail("the replay step ended before the taps were made");
+    }
+    if (now - lastTap_ < 0.03) return;
+    lastTap_ = now;
+    view->OnLikesButtonClicked();
+    if (--tapsLeft_ == 0)
+      Report("voted " + std::to_string(state.RewindingChainIndex) + " " + state.ThisPlayerZeltID + " " +
+             std::to_string(view->totalCounter));
+    return;
+  }
+  // A drawing step of another player, once its card is on screen with a counter.
+  if (!options.vote || state.RewindingType != Rewinding::Paint || acted_.count(state.StartServerUTC) ||
+      state.ThisPlayerZeltID == options.zeltId || !Shown(view))
+    return;
+  const RewindUserHead* card = view->avatar1.Get();
+  const bool counter = view->addButton->gameObject().activeSelf() || view->subButton->gameObject().activeSelf();
+  if (!card || card->representingUserZeltID != state.ThisPlayerZeltID || card->group->alpha < 1 || !counter) return;
+  acted_.insert(state.StartServerUTC);
+  voteStart_ = state.StartServerUTC;
+  tapsLeft_ = 1 + (options.seed + state.RewindingChainIndex) % 3;
+  lastTap_ = now - 1;
+}
+
+void ScriptedPlayer::Pick(const GameStateJson& state) {
+  RewindChooseView* view = TheView<RewindChooseView>(&UIViewTransitionManager::rewindChooseView);
+  if (!view || state.StartPlayerID != options.zeltId || acted_.count(state.StartServerUTC) || !Shown(view) ||
+      !view->rewardStatus->activeSelf())
+    return;
+  for (const Handle<RewindChooseNode>& handle : view->paints) {
+    RewindChooseNode* node = handle.Get();
+    if (!node || node->representingID.empty() || node->representingID == options.zeltId ||
+        !node->interactionButton->interactable)
+      continue;
+    acted_.insert(state.StartServerUTC);
+    node->interactionButton->SetIsOn(true);
+    view->OnConfirmButtonClicked();
+    Report("picked " + node->representingID);
+    return;
   }
 }
 

@@ -8,11 +8,17 @@
 //   drew <round> <strokes>                     the strokes it uploaded, decoded from its own chunks
 //   guessed <round> <from player> <strokes>    the strokes of the drawing it replayed, decoded from the record
 //   answered <round> <text>
+//   voted <chain> <drawer> <net taps>          the likes (+) or dislikes (-) it tapped on a replayed drawing (--vote)
+//   picked <drawer>                            the drawing it picked as the best of the chain it started
 //   dropped                                    left at the stage it was told to (dropAtStage)
+//   rejoined <room>                            came back to the room of its rejoin record (rejoin)
 //   chat <line>                                a line the chat shows, as its label's rich text
 //   done
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
+// It taps 1 + (seed + chain) % 3 times on every other player's replayed drawing when told to vote, a tap every
+// 0.03 s, early in the step so that the last "VT2" leaves well before the step ends; it always picks the first
+// other drawer's drawing of the chains it started.
 // A chatting player (chatUntil set) does not ready: once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
@@ -30,6 +36,7 @@
 #include <vector>
 
 namespace qb {
+struct GameStateJson;
 class ImageCodec;
 class RenderDevice;
 } // namespace qb
@@ -47,6 +54,10 @@ struct ScriptedPlayerOptions {
   int seed = 0;
   // The stage at whose first record the player leaves the game at once, as a player whose phone dies; -1: never.
   int dropAtStage = -1;
+  bool vote = false; // taps likes and dislikes during the replay
+  // A restarted client: it goes back to the room of its rejoin record (the room, server address and port the
+  // client kept in its profile) and plays on from the room's current record; the report is appended to.
+  bool rejoin = false;
   std::vector<std::string> chat; // lines typed into the chat, in order
   std::string chatAfter;         // types only once a shown line holds this
   std::string chatUntil;         // set: a chatting player, done once a shown line holds this
@@ -75,7 +86,7 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Joining, Playing, Chatting, Done, Failed, Dropped };
+  enum class Phase { SigningIn, Rejoining, Joining, Playing, Chatting, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);
@@ -83,10 +94,14 @@ private:
   void Chat();
   void Draw(int round);
   void Guess(int round, const std::string& from, const std::vector<std::string>& chunks);
+  void Vote(const GameStateJson& state);
+  void Pick(const GameStateJson& state);
 
   Phase phase_ = Phase::SigningIn;
   bool signedIn_ = false;
   bool signInFailed_ = false;
+  bool rejoinRead_ = false;
+  std::string rejoinRoom_;
   bool played_ = false;
   std::int64_t lastStart_ = -1;
   std::set<std::int64_t> acted_; // stage starts already acted on
@@ -94,6 +109,10 @@ private:
   std::size_t typed_ = 0;        // chat lines typed so far
   std::size_t shownChat_ = 0;    // chat lines reported so far
   bool mayType_ = false;
+  // The taps still to make on the drawing of the replay step that began at voteStart_.
+  int tapsLeft_ = 0;
+  std::int64_t voteStart_ = -1;
+  double lastTap_ = 0;
 };
 
 } // namespace qb::test

@@ -21,6 +21,7 @@ RelayGame& RelayRooms::GameOf(const std::string& roomId) {
         host_->NowMs());
     game->SetResultSink(resultSink_);
     game->SetStartPlayers(startPlayers_);
+    game->SetSharedDictionaries(sharedLookup_, useSink_);
   }
   return *game;
 }

@@ -19,7 +19,7 @@
 // It taps 1 + (seed + chain) % 3 times on every other player's replayed drawing when told to vote, a tap every
 // 0.03 s, early in the step so that the last "VT2" leaves well before the step ends; it always picks the first
 // other drawer's drawing of the chains it started.
-// A chatting player (chatUntil set) does not ready: once in the room, and once its chat shows a line holding
+// A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
 #pragma once

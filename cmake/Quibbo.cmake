@@ -36,13 +36,16 @@ function(quibbo_library)
   target_link_libraries(${ARG_NAME} PUBLIC quibbo_options ${ARG_DEPS})
 endfunction()
 
-# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>])
-# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs.
+# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>] [PROCESSORS n])
+# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs, counted as n jobs (1).
 function(quibbo_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;PROCESSORS" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES PROCESSORS ${ARG_PROCESSORS})
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

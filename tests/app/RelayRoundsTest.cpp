@@ -174,7 +174,7 @@ protected:
     return {QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()), "--room-port",
             std::to_string(rooms->Port()), "--zelt-id", ids[i], "--name", "玩家" + ids[i], "--word",
             std::to_string(i % 3), "--guess", "猜" + ids[i], "--seed", std::to_string(i), "--profile",
-            (home.path() / ids[i]).string(), "--limit", "600"};
+            (home.path() / ids[i]).string(), "--limit", "600", "--seats", std::to_string(ids.size())};
   }
   std::unique_ptr<test::ChildProcess> Spawn(std::vector<std::string> args) const {
     return std::make_unique<test::ChildProcess>(
@@ -428,7 +428,8 @@ TEST_F(RelayRounds, TwelveScriptedPlayersPlayAWholeGame) {
 }
 
 TEST_F(RelayRounds, AClientKilledWhileDrawingComesBackFromItsRejoinRecordAndPlaysOn) {
-  ASSERT_NO_FATAL_FAILURE(StartBackend(4, kQuickTimes));
+  // The replay's steps are long enough for the restarted client to be back before its chain's pick.
+  ASSERT_NO_FATAL_FAILURE(StartBackend(4, kVotingTimes));
   ASSERT_NO_FATAL_FAILURE(StartPlayers());
   // p3 is killed as the first drawing stage begins (its word chosen, the stage's record come), then started again
   // on the same profile folder.
@@ -451,12 +452,16 @@ TEST_F(RelayRounds, AClientKilledWhileDrawingComesBackFromItsRejoinRecordAndPlay
   const auto snapshot = Game();
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(reports["p3"].rejoined, rooms->RoomOfPlayer("p1")->id) << "back in the room of its rejoin record";
-  // It played on: after coming back it drew or guessed in later rounds, and went back to the room with the others.
+  // It played on: it picked the best drawing of the chain it started and went back to the room with the others
+  // (it also draws and guesses in the rounds still to come when it is back before they end).
   const auto sequence = CommandSequences();
   const std::vector<std::string>& p3 = sequence.at("p3");
-  EXPECT_GE(std::count_if(p3.begin(), p3.end(), [](const std::string& c) { return c.rfind("AS", 0) == 0; }), 1)
-      << ::testing::PrintToString(p3);
-  EXPECT_EQ(p3.back(), "CF");
+  ASSERT_GE(p3.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(p3.end() - 2, p3.end()), (std::vector<std::string>{"OR", "CF"}));
+  const auto own = std::find_if(snapshot->chains.begin(), snapshot->chains.end(),
+                                [](const RelayGame::Chain& c) { return c.starter == "p3"; });
+  ASSERT_NE(own, snapshot->chains.end());
+  EXPECT_EQ(own->pick, reports["p3"].picked);
   const std::vector<int> runs = Runs(reports["p3"].stages);
   ASSERT_GE(runs.size(), 2u);
   EXPECT_EQ(std::vector<int>(runs.end() - 2, runs.end()), (std::vector<int>{9, 0}));

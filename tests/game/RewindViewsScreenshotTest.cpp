@@ -8,6 +8,7 @@
 #include "game/ColorManager.h"
 #include "game/GameStateController.h"
 #include "game/PaintView.h"
+#include "game/ReportWindowView.h"
 #include "game/RewindChooseView.h"
 #include "game/RewindRateView.h"
 #include "game/RewindView.h"
@@ -25,9 +26,9 @@ class RewindViewsScreenshot : public ui::test::ScreenshotTest {
 protected:
   void SetUp() override {
     ScreenshotTest::SetUp();
-    DialogMasks& mask = DialogMasks::Build(*canvas);
+    mask = &DialogMasks::Build(*canvas);
     paintView = &PaintView::Build(*canvas, *events);
-    paintView->UseMask(mask);
+    paintView->UseMask(*mask);
     GameObject& flow = engine->ActiveScene().CreateObject("Flow");
     flow.SetActive(false); // never woken: the cache and the view manager's references only
     manager = &flow.AddComponent<UIViewTransitionManager>();
@@ -98,6 +99,7 @@ protected:
     ASSERT_TRUE(codec.SavePng(shot, name));
   }
 
+  DialogMasks* mask = nullptr;
   PaintView* paintView = nullptr;
   UIViewTransitionManager* manager = nullptr;
   GameStateController* controller = nullptr;
@@ -124,6 +126,23 @@ TEST_F(RewindViewsScreenshot, TheReplayShowsTheDrawingStepThenTheGuessAndCountsS
   EXPECT_EQ(view.paint->texture, controller->FetchRewindCache("p2", false));
   EXPECT_NE(view.avatar1->userNameText->text().find("[离开] "), std::string::npos) << "not in the room: offline";
   EXPECT_NE(view.avatar1->userNameText->text().find("[选/画]"), std::string::npos);
+  // The card's report button opens the drawing report window on the card's player and picture; shown again for
+  // the same player, the card keeps its button hidden.
+  ReportWindowView& report = ReportWindowView::Build(*canvas, *mask, nullptr);
+  view.avatar1->reportWindow = &report;
+  ASSERT_TRUE(view.avatar1->reportButton->activeSelf());
+  view.avatar1->OnClick();
+  for (int i = 0; i < 30; ++i) Shot();
+  EXPECT_TRUE(report.gameObject().activeSelf());
+  EXPECT_EQ(report.reportingUser, "p2");
+  EXPECT_EQ(report.reportingPaintData, view.paint->texture);
+  report.OnReportClicked();
+  EXPECT_FALSE(view.avatar1->reportButton->activeSelf()) << "reported: the button goes";
+  for (int i = 0; i < 30; ++i) Shot();
+  held.push_back(std::make_unique<GameStateJson>(paint));
+  held.back()->StartServerUTC += 1;
+  Run(view.OnMyStateChanged(*held.back()));
+  EXPECT_FALSE(view.avatar1->reportButton->activeSelf()) << "the same player again";
 
   // Taps 0.02 s apart count every other one, 0.03 s apart every one.
   const auto taps = [&](double spacing, int n) {

@@ -30,7 +30,9 @@
 #include "online/TcbUtil.h"
 #include "platform/cloud/HttpCloudClient.h"
 #include "room/NetClient.h"
+#include "room/DrawGameRoomCustomProperties.h"
 #include "room/NetworkManager.h"
+#include "room/RoomV3.h"
 #include "room/UserInfo.h"
 
 #include <httplib.h>
@@ -161,6 +163,10 @@ void ScriptedPlayer::Update() {
           }));
       return;
     }
+    if (options.seats > 0) {
+      RoomV3::CreateRoomSetting.MaxPlayers = options.seats;
+      RoomV3::CreateRoomSetting.CustomProperties = DrawGameRoomCustomProperties::GetDefault().ToText();
+    }
     if (NetClient::Instance->Connect2RoomServer("127.0.0.1", options.roomPort)) return Fail("no room server");
     phase_ = Phase::Joining;
     return;
@@ -283,6 +289,14 @@ void ScriptedPlayer::Pick(const GameStateJson& state) {
   if (!view || state.StartPlayerID != options.zeltId || acted_.count(state.StartServerUTC) || !Shown(view) ||
       !view->rewardStatus->activeSelf())
     return;
+  // It looks at the drawings for a second first, as a player would: the stage lasts long enough for every client to
+  // show it.
+  const double now = Engine::Current().Time().timeSinceLevelLoad;
+  if (pickShown_ != state.StartServerUTC) {
+    pickShown_ = state.StartServerUTC;
+    pickSince_ = now;
+  }
+  if (now - pickSince_ < 1.0) return;
   for (const Handle<RewindChooseNode>& handle : view->paints) {
     RewindChooseNode* node = handle.Get();
     if (!node || node->representingID.empty() || node->representingID == options.zeltId ||

@@ -18,7 +18,7 @@
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
 // It taps 1 + (seed + chain) % 3 times on every other player's replayed drawing when told to vote, a tap every
 // 0.03 s, early in the step so that the last "VT2" leaves well before the step ends; it always picks the first
-// other drawer's drawing of the chains it started.
+// other drawer's drawing of the chains it started, a second after the drawings show.
 // A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
@@ -58,6 +58,9 @@ struct ScriptedPlayerOptions {
   // A restarted client: it goes back to the room of its rejoin record (the room, server address and port the
   // client kept in its profile) and plays on from the room's current record; the report is appended to.
   bool rejoin = false;
+  // The seats of the room when this player is the first in it and so sets it up, as a room made through the room
+  // list would be; 0: the game's default.
+  int seats = 0;
   std::vector<std::string> chat; // lines typed into the chat, in order
   std::string chatAfter;         // types only once a shown line holds this
   std::string chatUntil;         // set: a chatting player, done once a shown line holds this
@@ -113,6 +116,9 @@ private:
   int tapsLeft_ = 0;
   std::int64_t voteStart_ = -1;
   double lastTap_ = 0;
+  // The pick stage whose drawings it has been looking at since pickSince_.
+  std::int64_t pickShown_ = -1;
+  double pickSince_ = 0;
 };
 
 } // namespace qb::test

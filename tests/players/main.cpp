@@ -2,7 +2,7 @@
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
 //                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE] [--vote 1]
-//                          [--rejoin 1]
+//                          [--rejoin 1] [--seats N]
 //                          [--chat LINE]... [--chat-after TEXT] [--chat-until TEXT]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     else if (arg == "--limit") ok = ParseInt(value, limit);
     else if (arg == "--drop-at-stage") ok = ParseInt(value, options.dropAtStage);
     else if (arg == "--chat") options.chat.emplace_back(value);
+    else if (arg == "--seats") ok = ParseInt(value, options.seats);
     else if (arg == "--rejoin") ok = (value == "1" || value == "0") && ((options.rejoin = value == "1"), true);
     else if (arg == "--vote") ok = (value == "1" || value == "0") && ((options.vote = value == "1"), true);
     else if (arg == "--chat-after") options.chatAfter = value;

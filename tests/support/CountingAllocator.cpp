@@ -10,9 +10,11 @@
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+thread_local std::uint64_t threadAllocations = 0;
 
 void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t)) {
   allocations.fetch_add(1, std::memory_order_relaxed);
+  ++threadAllocations;
   if (size == 0) size = 1;
   if (alignment > alignof(std::max_align_t)) {
     size = (size + alignment - 1) / alignment * alignment;
@@ -29,6 +31,7 @@ void* AllocateOrThrow(std::size_t size, std::size_t alignment = alignof(std::max
 } // namespace
 
 std::uint64_t qb::test::AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+std::uint64_t qb::test::ThreadAllocationCount() { return threadAllocations; }
 
 // GCC cannot see that the replaced operators pair malloc with free by design.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

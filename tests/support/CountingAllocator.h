@@ -9,5 +9,7 @@ namespace qb::test {
 
 // Allocations made through operator new since the program started; any thread.
 std::uint64_t AllocationCount();
+// Allocations made by the calling thread since it started (a frame's own, apart from socket and server threads).
+std::uint64_t ThreadAllocationCount();
 
 } // namespace qb::test

@@ -1,0 +1,202 @@
+// The game client headless (the game scene on the SDL software renderer at the half-size window) in a room of 12
+// against the local room server with its game rounds in this process, the 11 other players protocol bots:
+//   BM_Whole12PlayerGame    a whole game on short stages, to the waiting room again; peak_rss_mb is the process's
+//                           peak resident set after it (the server and the bots are in it too, a few MB).
+//   BM_ReplayFrame          the steady-state frame during the replay of a drawing (its picture, twelve players'
+//                           avatars, "VT2" every 0.2 s and a like tapped every few frames): us_per_frame and the
+//                           main thread's allocs_per_frame (the socket and server threads are not counted).
+#include "bench/support/RoomBots.h"
+#include "devserver/game/RelayRooms.h"
+#include "devserver/room/RoomServer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ManualClock.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/store/MemorySettingsStore.h"
+#include "engine/ui/Theme.h"
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameScene.h"
+#include "game/GameStateController.h"
+#include "game/RewindView.h"
+#include "game/UIViewTransitionManager.h"
+#include "lobby/ReadyListView.h"
+#include "online/TcbData.h"
+#include "room/NetClient.h"
+#include "room/NetworkManager.h"
+#include "room/Statics.h"
+#include "room/UserInfo.h"
+#include "tests/support/CountingAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qb {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One client in a room of 12 with 11 bots: the backend, the client's engine and scene, and a frame step that
+// pumps the bots and runs the client on a manual clock kept at the wall clock's pace.
+class Table {
+public:
+  explicit Table(const std::string& times) {
+    log::SetStderrEnabled(false); // the server's and the client's lines would drown the figures
+    devserver::GameTimes parsed;
+    std::string error;
+    if (!devserver::GameTimes::Parse(times, parsed, error)) std::abort();
+    devserver::RoomServerOptions options{"127.0.0.1", 0};
+    options.roomSeats = 12;
+    options.tickInterval = 10ms;
+    server.emplace(options, bench::BotVerifier);
+    game = std::make_shared<devserver::RelayRooms>(parsed, 5, 12);
+    server->SetGame(game);
+    server->Start();
+    // The bots sit first, the client last: the first chain's first drawing is a bot's.
+    for (int i = 0; i < 11; ++i) bots.Add("bot" + std::to_string(i), server->Port());
+    while (server->RoomOfPlayer("zelt-bot10") == std::nullopt) bots.Pump(5);
+
+    ResetRoomStatics();
+    SettingsStore::SetCurrent(&store);
+    TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
+    TcbData::GSToken = "token-uuid-me";
+    TcbData::myPlayerData.ZeltId = "zelt-me";
+    UserInfo::zeltID = "zelt-me";
+    UserInfo::userCustomName = "我";
+    SdlPlatformOptions platformOptions;
+    platformOptions.headless = true;
+    platform = SdlPlatform::Create(platformOptions);
+    if (!platform) std::abort();
+    EngineConfig config;
+    config.platform = platform.get();
+    config.clock = &clock;
+    engine.emplace(config);
+    painter.emplace(platform->Device(), platform->Fonts());
+    ui::UiSystem& ui = engine->System<ui::UiSystem>();
+    ui.SetPainter(&*painter);
+    ui.clearColor = ui::theme::kPaper;
+    engine->AddScene(GameScene::kName, [this, &ui](Scene& scene) {
+      GameSceneOptions game;
+      game.ui = &ui;
+      game.codec = &platform->Codec();
+      GameScene::Build(scene, game);
+    });
+    engine->LoadScene(GameScene::kName);
+    Step();
+    NetClient::Instance->Connect2RoomServer("127.0.0.1", server->Port());
+    started = std::chrono::steady_clock::now();
+  }
+  ~Table() {
+    engine.reset();
+    SettingsStore::SetCurrent(nullptr);
+    server->Stop();
+    ResetRoomStatics();
+  }
+
+  // One frame of 1/60 s; the bots are pumped in between.
+  void Step() {
+    bots.Pump(0);
+    clock.Advance(1.0 / 60.0);
+    engine->RunFrame();
+  }
+  // Frames until `done`, kept at the wall clock's pace (the server's stages run on it), at most `limit` seconds.
+  template <class Done> bool PlayUntil(Done done, double limit) {
+    const auto begin = std::chrono::steady_clock::now();
+    const double base = clock.Now();
+    while (!done()) {
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      if (wall > limit) return false;
+      if (clock.Now() - base > wall) bots.Pump(1);
+      else Step();
+    }
+    return true;
+  }
+  GameState Stage() {
+    std::shared_ptr<RoomRecord> room;
+    if (!NetworkManager::TryGetCurrentRoom(room)) return GameState::Prepare;
+    return GameStateController::instance->GetCurrentState(room->id).Stage;
+  }
+  // Readies the client through the waiting room's ready button once it is shown.
+  bool Ready() {
+    return PlayUntil(
+        [] {
+          auto* list = dynamic_cast<ReadyListView*>(GameStateController::instance->transitionManager->readyList.Get());
+          if (!list || !list->gameObject().activeInHierarchy() || list->isFadingIn) return false;
+          list->OnReadyButtonClicked();
+          return true;
+        },
+        60);
+  }
+
+  std::optional<devserver::RoomServer> server;
+  std::shared_ptr<devserver::RelayRooms> game;
+  bench::RoomBots bots;
+  MemorySettingsStore store;
+  ManualClock clock;
+  std::unique_ptr<SdlPlatform> platform;
+  std::optional<Engine> engine;
+  std::optional<ui::UiPainter> painter;
+  std::chrono::steady_clock::time_point started;
+};
+
+void BM_Whole12PlayerGame(benchmark::State& state) {
+  for (auto _ : state) {
+    Table table("tick=0.5,choose=2,paint=3,answer=2,grace=0.2,rewind=0.3,rate=0.5,pick=0.5,shown=0.5,final=20");
+    if (!table.Ready()) return state.SkipWithError("the waiting room never showed");
+    bool played = false;
+    const bool done = table.PlayUntil(
+        [&] {
+          played = played || table.Stage() == GameState::Rewinding;
+          return played && table.Stage() == GameState::Prepare && table.bots.Finished() == 11;
+        },
+        600);
+    if (!done) return state.SkipWithError("the game did not end");
+    state.counters["game_s"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - table.started).count();
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_Whole12PlayerGame)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ReplayFrame(benchmark::State& state) {
+  // The first replay step lasts an hour: the view stays on the first chain's first drawing.
+  Table table("tick=0.5,choose=2,paint=3,answer=2,grace=0.2,rewind=3600,rate=1,pick=1,shown=1,final=20");
+  if (!table.Ready()) return state.SkipWithError("the waiting room never showed");
+  RewindView* view = dynamic_cast<RewindView*>(GameStateController::instance->transitionManager->rewindView.Get());
+  const bool replaying = table.PlayUntil(
+      [&] {
+        return view && view->gameObject().activeInHierarchy() && !view->isFadingIn && view->paint->texture &&
+               view->avatar1->group->alpha >= 1;
+      },
+      300);
+  if (!replaying) return state.SkipWithError("the replay never showed a drawing");
+  for (int i = 0; i < 240; ++i) table.Step(); // every list at its size
+  const std::uint64_t before = test::ThreadAllocationCount();
+  const auto start = std::chrono::steady_clock::now();
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    if (frames % 4 == 0) view->OnLikesButtonClicked();
+    table.Step();
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(test::ThreadAllocationCount() - before) / static_cast<double>(frames);
+  state.counters["us_per_frame"] = seconds * 1e6 / static_cast<double>(frames);
+  state.counters["players"] = NetworkManager::GetPlayerCount();
+}
+BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace qb
+
+BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
-// Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, the render-texture
-// pool, grey shading, clipping, the letter-boxed screen, CJK text and PNG/JPEG coding.
+// Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, polylines in render
+// targets (clip, shading, gradients), the render-texture pool, grey shading, clipping, the letter-boxed screen, CJK
+// text and PNG/JPEG coding.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include "engine/render/CaptureCamera.h"
@@ -222,6 +223,33 @@ TEST_F(SdlDrawingTest, LaterStrokesDrawOverEarlierOnes) {
   const LineRenderer* lines[] = {&first, &second};
   camera.Render(Device(), lines);
   EXPECT_EQ(Device().ReadPixels(camera.targetTexture.get()).GetPixel(32, 32), (Rgba8{0, 0, 255, 255}));
+}
+
+TEST_F(SdlDrawingTest, PolylinesInARenderTargetKeepToTheClipShadingAndGradients) {
+  TexturePtr target = Device().CreateRenderTarget(40, 20);
+  Device().SetRenderTarget(target.get());
+  Device().Clear(Color::White());
+  const std::vector<Vec2> points{{2, 6}, {38, 6}, {2, 15}, {38, 15}};
+  Device().SetClipRect(RectF{0, 0, 20, 20});
+  const Polyline green{0, 2, 6, 6, {0, 255, 0, 255}, {0, 255, 0, 255}};
+  Device().DrawPolylines(points, std::span(&green, 1), Shading::Grey);
+  Device().SetClipRect(std::nullopt);
+  // Width or colour changing along a line: drawn all the same (as triangles).
+  const Polyline gradient{2, 2, 6, 6, {255, 0, 0, 255}, {0, 0, 255, 255}};
+  Device().DrawPolylines(points, std::span(&gradient, 1));
+  test::CapturingLogSink log;
+  const Polyline outside{3, 2, 6, 6, {0, 0, 0, 255}, {0, 0, 0, 255}};
+  Device().DrawPolylines(points, std::span(&outside, 1));
+  EXPECT_TRUE(log.Contains("outside the 4 given", LogLevel::Error));
+  Device().SetRenderTarget(nullptr);
+  const Image picture = Device().ReadPixels(target.get());
+  EXPECT_EQ(picture.GetPixel(10, 6), (Rgba8{149, 149, 149, 255})); // grey: the luma of pure green
+  EXPECT_EQ(picture.GetPixel(30, 6), kWhite);                       // beyond the clip
+  const Rgba8 left = picture.GetPixel(4, 15), right = picture.GetPixel(36, 15);
+  EXPECT_GT(left.r, 200);
+  EXPECT_LT(left.b, 60);
+  EXPECT_GT(right.b, 200);
+  EXPECT_LT(right.r, 60);
 }
 
 TEST_F(SdlDrawingTest, PoolClearsATextureWhenItIsReused) {

@@ -85,7 +85,7 @@ WordDictSelectView& WordDictSelectView::Build(GameObject& parent, Vector2 positi
   view.dp = &UiFactory::CreateDropdown(object, "Category", {WordShopContainer::DefaltAllKey}, {0.5f, 1},
                                        {-(size.x - 80) / 2 + 170, -270}, {340, theme::kControlHeight});
   view.links_.push_back(view.dp->onValueChanged.Connect([&view](int option) { view.OnDpSelect(option); }));
-  view.SearchInputField = &UiFactory::CreateInputField(object, "Search", "搜索词库名称", {0.5f, 1}, {80, -270},
+  view.SearchInputField = &UiFactory::CreateInputField(object, "Search", "搜索词库", {0.5f, 1}, {80, -270},
                                                        {size.x - 80 - 340 - 200 - 40, theme::kControlHeight});
   Button& search = UiFactory::CreateButton(object, "SearchButton", "搜索", {1, 1}, {-140, -270},
                                            {200, theme::kControlHeight}, theme::kSecondary);

@@ -15,6 +15,7 @@
 #include "engine/core/UserFolders.h"
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -158,9 +159,18 @@ int main(int argc, char** argv) {
     qb::devserver::RoomFunctions roomFunctions(seating);
     roomFunctions.Register(backend);
     qb::devserver::DictStore dicts(db, static_cast<std::int64_t>(passDelaySeconds) * 1000);
+    const qb::devserver::Moderation reviews(cloud.moderation);
+    dicts.SetReviewer(qb::devserver::DictFunctions::ModeratedReview(reviews));
     qb::devserver::DictFunctions dictFunctions(dicts);
     dictFunctions.Register(backend);
     auto relay = std::make_shared<qb::devserver::RelayRooms>(times, static_cast<std::int32_t>(std::random_device()()));
+    // The rounds draw from the room's shared dictionaries too, counting each game's use of them.
+    const auto nowMs = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+    relay->SetSharedDictionaries([&dicts, nowMs](const std::string& name) { return dicts.PassedWords(name, nowMs()); },
+                                 [&dicts, nowMs](const std::vector<std::string>& names) { dicts.AddUse(names, nowMs()); });
     // A finished game's places and votes go to the players' records, one transaction per game.
     relay->SetResultSink([&backend](const std::string& roomId,
                                     const std::vector<qb::devserver::RelayGame::PlayerResult>& results) {

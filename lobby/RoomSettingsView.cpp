@@ -29,6 +29,9 @@ const std::vector<int> kTimes{30, 60, 90};
 const std::vector<int> kRounds{1, 2, 3, 4, 5};
 const std::vector<int> kRelayLengths{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const std::vector<int> kCapacities{4, 8, 12};
+constexpr float kCreationHeight = 1350;
+constexpr float kRoomHeight = 986;
+const Vector2 kPickerSize{960, 1500};
 
 std::vector<std::string> SplitNames(std::string_view text) {
   while (!text.empty() && text.back() == '#') text.remove_suffix(1);
@@ -196,6 +199,9 @@ RoomSettingsView& RoomSettingsView::Build(GameObject& canvas) {
   MultiWordNode& row = dicts.AddComponent<MultiWordNode>();
   GameObject& caption = UiFactory::CreateObject(dicts, "Caption", {0, 0.5f}, {150, 0}, {300, 100});
   UiFactory::CreateLabel(caption, "Text", "词库", theme::kFontBody, theme::kInk, HorizontalAlignment::Left);
+  Button& select = UiFactory::CreateButton(dicts, "Select", "选择", {0, 0.5f}, {215, 0}, {130, 84}, theme::kSecondary);
+  row.Select = &select;
+  view.clicks_.push_back(select.onClick.Connect([&view] { view.OnOpenWordSelectClicked(); }));
   for (int k = 0; k < 3; ++k) {
     ui::Image& slot = UiFactory::CreatePanel(dicts, "Word" + std::to_string(k + 1), theme::kSurfaceSunken,
                                              theme::kRadiusSmall, {1, 0.5f}, {-440.0f + 175 * static_cast<float>(k), 0},
@@ -223,6 +229,13 @@ RoomSettingsView& RoomSettingsView::Build(GameObject& canvas) {
   GameObject& tip = UiFactory::CreateObject(window, "Tip", {0.5f, 0}, {0, 230}, {900, 70});
   UiFactory::CreateLabel(tip, "Text", "只有房主可以更改房间设置", theme::kFontCaption, theme::kInkMuted);
   view.tipText = &tip;
+
+  // The picker over the window, hidden until the row's select button opens it; its done button closes it.
+  WordDictSelectView& picker = WordDictSelectView::Build(object, {0, 0}, kPickerSize);
+  view.wordDictSelectView = &picker;
+  Button& done = UiFactory::CreateButton(picker.gameObject(), "Done", "完成", {1, 1}, {-110, -60}, {160, 84},
+                                         theme::kPrimary);
+  view.clicks_.push_back(done.onClick.Connect([&view] { view.OnCloseWordSelect(); }));
   object.SetActive(false);
   return view;
 }
@@ -237,10 +250,8 @@ void RoomSettingsView::SyncSettings(bool isInRoom, bool isMeOwner, bool isPublic
   isRoomPublic = isPublicRoom;
   if (GameObject* row = publicSettings.Get()) row->SetActive(!isInRoom);
   if (GameObject* row = capacitySettings.Get()) row->SetActive(!isInRoom);
-  if (GameObject* window = windowRect.Get()) {
-    RectTransform& rect = UiFactory::Rect(*window);
-    rect.SetSizeDelta({rect.sizeDelta().x, isInRoom ? 986.0f : 1350.0f});
-  }
+  if (wordDictSelectView) wordDictSelectView->gameObject().SetActive(false);
+  SetWindowHeight(isInRoom ? kRoomHeight : kCreationHeight);
   if (GameObject* rows = gameRows.Get()) UiFactory::Rect(*rows).SetAnchoredPosition({0, isInRoom ? -675.0f + 260 : -675.0f});
   if (GameObject* back = backBt.Get())
     UiFactory::Rect(*back).SetAnchoredPosition({-397, isInRoom ? 431.0f : 613.0f});
@@ -250,7 +261,11 @@ void RoomSettingsView::SyncSettings(bool isInRoom, bool isMeOwner, bool isPublic
 
 void RoomSettingsView::SyncProperty(int roomSize) {
   if (Toggle* on = (isRoomPublic ? isPublic : isPrivate).Get()) on->SetIsOn(true);
-  if (dictNode) dictNode->SetDataSourceAndIndex(currentProperty.dictName);
+  // The room's names go into the picker here (not only when it opens): the row shows the picker's choice and a
+  // confirm sends it, so a picker left holding another room's names must not reach this room.
+  if (wordDictSelectView) wordDictSelectView->ReloadData(currentProperty.dictName);
+  if (dictNode)
+    dictNode->SetDataSourceAndIndex(wordDictSelectView ? wordDictSelectView->GetSelectWords() : currentProperty.dictName);
   auto fill = [](RoomSettingsNode* node, const std::vector<int>& values, int value) {
     if (!node) return;
     if (node->dataSource.empty()) {
@@ -272,6 +287,7 @@ void RoomSettingsView::OnConfirmClicked() {
   if (roundNode) currentProperty.loop = roundNode->GetCurrentData();
   if (jieLongNode) currentProperty.maxRound = jieLongNode->GetCurrentData();
   if (timeNode) currentProperty.paintTime = timeNode->GetCurrentData();
+  if (wordDictSelectView) currentProperty.dictName = wordDictSelectView->GetSelectWords();
   Finish(true);
 }
 
@@ -297,7 +313,31 @@ void RoomSettingsView::OnDeleteClicked(int index) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : "#") + name;
   currentProperty.dictName = joined;
+  if (wordDictSelectView) wordDictSelectView->ReloadData(currentProperty.dictName);
   if (dictNode) dictNode->SetDataSourceAndIndex(currentProperty.dictName);
+}
+
+void RoomSettingsView::OnOpenWordSelectClicked() {
+  if (!wordDictSelectView || wordDictSelectView->gameObject().activeSelf()) return;
+  if (inRoom) SetWindowHeight(kCreationHeight);
+  wordDictSelectView->gameObject().SetActive(true);
+  log::Info("打开词库选择~");
+  wordDictSelectView->ReloadData(currentProperty.dictName);
+}
+
+void RoomSettingsView::OnCloseWordSelect() {
+  if (!wordDictSelectView || !wordDictSelectView->gameObject().activeSelf()) return;
+  if (inRoom) SetWindowHeight(kRoomHeight);
+  wordDictSelectView->gameObject().SetActive(false);
+  currentProperty.dictName = wordDictSelectView->GetSelectWords();
+  if (dictNode) dictNode->SetDataSourceAndIndex(currentProperty.dictName);
+}
+
+void RoomSettingsView::SetWindowHeight(float height) {
+  if (GameObject* window = windowRect.Get()) {
+    RectTransform& rect = UiFactory::Rect(*window);
+    rect.SetSizeDelta({rect.sizeDelta().x, height});
+  }
 }
 
 void RoomSettingsView::OnEnable() {

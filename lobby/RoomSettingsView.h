@@ -2,7 +2,9 @@
 // dictionaries; public or private and capacity only when a room is being created). It opens from the room list
 // for a creation and from the waiting room for the owner's change, and hands the result back through one
 // callback; it sends nothing itself. A player who is not the owner sees the values under a tip, and a confirm
-// counts as a dismissal. The dictionaries row edits the names the settings hold (the official dictionaries).
+// counts as a dismissal. The dictionaries come from the dictionary picker, which opens over the panel from the
+// dictionaries row; each filling of the form loads the room's names into the picker, so the row, the picker and
+// the confirmed settings always agree.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Toggle.h"
+#include "content/WordDictSelectView.h"
 #include "room/DrawGameRoomCustomProperties.h"
 #include "shell/DialogMasks.h"
 
@@ -48,9 +51,11 @@ private:
   std::vector<Connection> clicks_;
 };
 
-// The dictionaries row: up to three names, each with a delete button; the last name cannot be deleted.
+// The dictionaries row: up to three names, each with a delete button (the last name cannot be deleted), and the
+// button that opens the picker.
 class MultiWordNode : public Component {
 public:
+  Handle<ui::Button> Select;
   std::array<Handle<GameObject>, 3> words;
   std::array<Handle<ui::Label>, 3> texts;
   std::array<Handle<GameObject>, 3> deletes;
@@ -68,6 +73,7 @@ public:
   Handle<DialogMasks> mask;
   Handle<GameObject> tipText, tipMask, publicSettings, capacitySettings, windowRect, backBt, gameRows;
   MultiWordNode* dictNode = nullptr;
+  WordDictSelectView* wordDictSelectView = nullptr;
   RoomSettingsNode *timeNode = nullptr, *roundNode = nullptr, *jieLongNode = nullptr, *capacityNode = nullptr;
   Handle<ui::Toggle> isPublic, isPrivate;
   bool isOwner = false;
@@ -85,6 +91,10 @@ public:
   void OnConfirmClicked();
   void OnBackgroundClicked();
   void OnDeleteClicked(int index);
+  // The row's select button: shows the picker with the names being edited.
+  void OnOpenWordSelectClicked();
+  // The picker's done button: hides it and takes its choice.
+  void OnCloseWordSelect();
   bool IsOpen() const { return gameObject().activeSelf(); }
 
 protected:
@@ -94,6 +104,7 @@ protected:
 private:
   void SyncProperty(int roomSize);
   void Finish(bool confirm);
+  void SetWindowHeight(float height);
 
   Callback callback_;
   std::vector<Connection> clicks_;

@@ -77,6 +77,15 @@ void DictFunctions::Register(CloudBackend& backend) {
   backend.RegisterFunction("cl_reportWordDict", [this](const std::string& z, const std::string& a) { return Report(z, a); });
 }
 
+DictStore::Reviewer DictFunctions::ModeratedReview(const Moderation& moderation) {
+  return [&moderation](const std::string& name, const std::vector<std::string>& words) -> std::string {
+    if (auto [code, reason] = moderation.Verdict(name); code != 0) return "词库名称" + reason;
+    for (const std::string& word : words)
+      if (auto [code, reason] = moderation.Verdict(word); code != 0) return "词语“" + word + "”" + reason;
+    return {};
+  };
+}
+
 std::string DictFunctions::Upload(const std::string& zeltId, const std::string& argument) {
   FunctionArguments args(argument);
   const std::string wdiText = args.String("Wdi", kMaxWdiChars);
@@ -130,10 +139,10 @@ std::string DictFunctions::Search(const std::string&, const std::string& argumen
 
 std::string DictFunctions::Query(const std::string&, const std::string& argument) {
   FunctionArguments args(argument);
-  const std::uint64_t after = args.UInt64("timeStamp");
+  const std::uint64_t before = args.UInt64("timeStamp");
   const std::int64_t withoutWords = args.Integer("withoutWords", INT32_MIN, INT32_MAX);
   if (!args.Ok()) return Refused(args.Error(), "Msg");
-  return DictList(store_.Page(after, kPageSize, nowMs_()), withoutWords <= 0);
+  return DictList(store_.Page(before, kPageSize, nowMs_()), withoutWords <= 0);
 }
 
 std::string DictFunctions::Uploaded(const std::string& zeltId, const std::string& argument) {

@@ -2,9 +2,11 @@
 // (cl_uploadCustomWordDict; the uploader is always the signed-in player, whatever the request names), search by
 // name, paged query with or without words, the caller's own uploads with the state of their waiting updates,
 // and report. Arguments and dictionaries are checked against the game's limits; a bad one answers "suc" false.
+// Reviews go through the moderation stand-in (ModeratedReview).
 #pragma once
 
 #include "devserver/cloud/DictStore.h"
+#include "devserver/cloud/Moderation.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,8 @@ public:
   explicit DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs = {});
 
   void Register(CloudBackend& backend);
+  // The review of a dictionary by the audit of `moderation`: its name, then each word; the first refusal's reason.
+  static DictStore::Reviewer ModeratedReview(const Moderation& moderation);
 
   std::string Upload(const std::string& zeltId, const std::string& argument);
   std::string Search(const std::string& zeltId, const std::string& argument);

@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS word_dicts (
   use_last_week INTEGER NOT NULL DEFAULT 0,
   use_this_week INTEGER NOT NULL DEFAULT 0,
   use_total INTEGER NOT NULL DEFAULT 0,
+  use_week INTEGER NOT NULL DEFAULT 0,
   report_count INTEGER NOT NULL DEFAULT 0,
   report_reasons TEXT NOT NULL DEFAULT ''
 );
@@ -74,24 +75,75 @@ DictStore::DictStore(const std::string& path, std::int64_t passDelayMs) : passDe
   }
   sqlite3_busy_timeout(db_, 2000);
   Exec(db_, kSchema);
+  // Databases made before the counters went by week lack the week column.
+  Statement week(db_, "SELECT 1 FROM pragma_table_info('word_dicts') WHERE name = 'use_week'", {});
+  if (!week.Step()) Exec(db_, "ALTER TABLE word_dicts ADD COLUMN use_week INTEGER NOT NULL DEFAULT 0");
+}
+
+std::int64_t DictStore::WeekOf(std::int64_t nowMs) {
+  constexpr std::int64_t kWeekMs = 7 * 86'400'000LL;
+  constexpr std::int64_t kMondayShiftMs = 3 * 86'400'000LL; // 1970-01-01 was a Thursday
+  const std::int64_t shifted = nowMs + kMondayShiftMs;
+  return shifted >= 0 ? shifted / kWeekMs : (shifted - kWeekMs + 1) / kWeekMs;
 }
 
 DictStore::~DictStore() { sqlite3_close(db_); }
 
 void DictStore::AdvanceReviews(std::int64_t nowMs) {
-  Statement(db_, "UPDATE word_dicts SET status = 1 WHERE status = 0 AND pass_at <= ?", {nowMs}).Step();
+  AdvanceWeek(nowMs);
+  struct Due {
+    std::string name, words;
+    bool update;
+  };
+  std::vector<Due> due;
+  {
+    Statement q(db_,
+                "SELECT name, words, 0 FROM word_dicts WHERE status = 0 AND pass_at <= ? UNION ALL "
+                "SELECT name, update_words, 1 FROM word_dicts WHERE update_words IS NOT NULL AND update_pass_at <= ?",
+                {nowMs, nowMs});
+    while (q.Step()) due.push_back({q.Text(0), q.Text(1), q.Int(2) != 0});
+  }
+  for (const Due& d : due) {
+    const std::string reason = reviewer_ ? reviewer_(d.name, ParseWords(d.words)) : std::string();
+    ApplyVerdict(d.name, d.update, reason.empty() ? 1 : 2, reason);
+  }
+}
+
+void DictStore::AdvanceWeek(std::int64_t nowMs) {
+  const std::int64_t week = WeekOf(nowMs);
   Statement(db_,
-            "UPDATE word_dicts SET type_name = update_type, words = update_words, update_type = NULL, "
-            "update_words = NULL, update_pass_at = NULL WHERE update_words IS NOT NULL AND update_pass_at <= ?",
-            {nowMs})
+            "UPDATE word_dicts SET use_last_week = CASE WHEN use_week = ? THEN use_this_week ELSE 0 END, "
+            "use_this_week = 0, use_week = ? WHERE use_week < ?",
+            {week - 1, week, week})
       .Step();
 }
 
+void DictStore::ApplyVerdict(std::string_view name, bool updateWaits, std::int32_t status, std::string_view reason) {
+  if (updateWaits && status == 1) {
+    Statement(db_,
+              "UPDATE word_dicts SET type_name = update_type, words = update_words, update_type = NULL, "
+              "update_words = NULL, update_pass_at = NULL, block_reason = '' WHERE name = ?",
+              {name})
+        .Step();
+  } else if (updateWaits) {
+    // A refused update leaves the passed words in place.
+    Statement(db_,
+              "UPDATE word_dicts SET update_type = NULL, update_words = NULL, update_pass_at = NULL, "
+              "block_reason = ? WHERE name = ?",
+              {reason, name})
+        .Step();
+  } else {
+    Statement(db_, "UPDATE word_dicts SET status = ?, block_reason = ? WHERE name = ?",
+              {static_cast<std::int64_t>(status), status == 2 ? reason : std::string_view(""), name})
+        .Step();
+  }
+}
+
 std::vector<StoredDict> DictStore::Select(const char* where, std::initializer_list<SqlParam> params,
-                                          std::size_t limit) {
+                                          std::size_t limit, const char* order) {
   // Only fixed text and the internal limit go into the SQL; every outside value is a bound parameter.
-  const std::string sql = std::string("SELECT ") + kColumns + " FROM word_dicts WHERE " + where +
-                          " ORDER BY time_stamp LIMIT " + std::to_string(limit);
+  const std::string sql = std::string("SELECT ") + kColumns + " FROM word_dicts WHERE " + where + " ORDER BY " +
+                          order + " LIMIT " + std::to_string(limit);
   Statement q(db_, sql.c_str(), params);
   std::vector<StoredDict> out;
   while (q.Step()) {
@@ -155,11 +207,13 @@ std::vector<StoredDict> DictStore::Search(std::string_view text, std::size_t lim
   return Select("status = 1 AND instr(name, ?) > 0", {text}, limit);
 }
 
-std::vector<StoredDict> DictStore::Page(std::uint64_t afterTimeStamp, std::size_t limit, std::int64_t nowMs) {
+std::vector<StoredDict> DictStore::Page(std::uint64_t beforeTimeStamp, std::size_t limit, std::int64_t nowMs) {
   std::lock_guard lock(mutex_);
   AdvanceReviews(nowMs);
-  if (afterTimeStamp > static_cast<std::uint64_t>(INT64_MAX)) return {};
-  return Select("status = 1 AND time_stamp > ?", {static_cast<std::int64_t>(afterTimeStamp)}, limit);
+  if (beforeTimeStamp == 0 || beforeTimeStamp > static_cast<std::uint64_t>(INT64_MAX))
+    return Select("status = 1", {}, limit, "time_stamp DESC");
+  return Select("status = 1 AND time_stamp < ?", {static_cast<std::int64_t>(beforeTimeStamp)}, limit,
+                "time_stamp DESC");
 }
 
 std::vector<StoredDict> DictStore::ByUploader(std::string_view uploader, std::int64_t nowMs) {
@@ -174,6 +228,25 @@ std::optional<StoredDict> DictStore::Find(std::string_view name, std::int64_t no
   std::vector<StoredDict> found = Select("name = ?", {name}, 1);
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
+}
+
+std::optional<std::vector<std::string>> DictStore::PassedWords(std::string_view name, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  AdvanceReviews(nowMs);
+  std::vector<StoredDict> found = Select("status = 1 AND name = ?", {name}, 1);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front().words);
+}
+
+void DictStore::AddUse(const std::vector<std::string>& names, std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  AdvanceReviews(nowMs);
+  for (const std::string& name : names)
+    Statement(db_,
+              "UPDATE word_dicts SET use_this_week = use_this_week + 1, use_total = use_total + 1 "
+              "WHERE name = ? AND status = 1",
+              {std::string_view(name)})
+        .Step();
 }
 
 DictStore::Report DictStore::AddReport(std::string_view reporter, std::string_view name, std::string_view reason,
@@ -209,27 +282,9 @@ DictStore::Report DictStore::AddReport(std::string_view reporter, std::string_vi
 
 bool DictStore::SetReview(std::string_view name, std::int32_t status, std::string_view reason) {
   std::lock_guard lock(mutex_);
-  Statement find(db_, "SELECT status, update_words IS NOT NULL FROM word_dicts WHERE name = ?", {name});
+  Statement find(db_, "SELECT update_words IS NOT NULL FROM word_dicts WHERE name = ?", {name});
   if (!find.Step()) return false;
-  const bool updateWaits = find.Int(1) != 0;
-  if (updateWaits && status == 1) {
-    Statement(db_,
-              "UPDATE word_dicts SET type_name = update_type, words = update_words, update_type = NULL, "
-              "update_words = NULL, update_pass_at = NULL, block_reason = '' WHERE name = ?",
-              {name})
-        .Step();
-  } else if (updateWaits) {
-    // A refused update leaves the passed words in place.
-    Statement(db_,
-              "UPDATE word_dicts SET update_type = NULL, update_words = NULL, update_pass_at = NULL, "
-              "block_reason = ? WHERE name = ?",
-              {reason, name})
-        .Step();
-  } else {
-    Statement(db_, "UPDATE word_dicts SET status = ?, block_reason = ? WHERE name = ?",
-              {static_cast<std::int64_t>(status), status == 2 ? reason : std::string_view(), name})
-        .Step();
-  }
+  ApplyVerdict(name, find.Int(0) != 0, status, reason);
   return true;
 }
 

@@ -356,12 +356,14 @@ void RelayGame::StartGame(std::int64_t nowMs) {
   settings_ = roomSettings_; // a game keeps the settings it started with
   players_.clear();
   chains_.clear();
-  std::vector<std::string> taken;
+  std::vector<std::string> taken, sharedUsed;
+  const WordLists chosen = words_.Choose(settings_.dictName, sharedLookup_, sharedUsed);
+  if (!sharedUsed.empty() && useSink_) useSink_(sharedUsed);
   for (const GameSeat& s : seats_) {
     players_.push_back(s.id);
     Chain chain;
     chain.starter = s.id;
-    chain.candidates = words_.Draw(settings_.dictName, kCandidates, taken, random_);
+    chain.candidates = chosen.Draw(settings_.dictName, kCandidates, taken, random_);
     taken.insert(taken.end(), chain.candidates.begin(), chain.candidates.end());
     chains_.push_back(std::move(chain));
   }

@@ -142,6 +142,13 @@ public:
 
   // Called once per game when it reaches Final, with every player of the game.
   void SetResultSink(ResultSink sink) { resultSink_ = std::move(sink); }
+  // Called when a game starts, with the shared dictionaries it draws from.
+  using UseSink = std::function<void(const std::vector<std::string>& sharedNames)>;
+  // Where the room's names that are no official list are looked up (none: only official lists are drawn from).
+  void SetSharedDictionaries(WordLists::SharedLookup lookup, UseSink used) {
+    sharedLookup_ = std::move(lookup);
+    useSink_ = std::move(used);
+  }
 
   // The player's current record, stamped `nowMs` as its sending time.
   std::string RecordFor(const std::string& playerId, std::int64_t nowMs) const;
@@ -219,6 +226,8 @@ private:
   std::vector<std::string> back_; // players who sent "CF" in Final
   std::vector<PlayerResult> results_;
   ResultSink resultSink_;
+  WordLists::SharedLookup sharedLookup_;
+  UseSink useSink_;
 };
 
 } // namespace qb::devserver

@@ -19,6 +19,7 @@ RelayGame& RelayRooms::GameOf(const std::string& roomId) {
         },
         host_->NowMs());
     game->SetResultSink(resultSink_);
+    game->SetSharedDictionaries(sharedLookup_, useSink_);
   }
   return *game;
 }

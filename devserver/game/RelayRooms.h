@@ -19,6 +19,12 @@ public:
   explicit RelayRooms(GameTimes times, std::int32_t seed);
   // Where finished games report their players' results (set before the server starts; called on its thread).
   void SetResultSink(RelayGame::ResultSink sink) { resultSink_ = std::move(sink); }
+  // Where the rooms look up shared dictionaries and report their use (set before the server starts; called on its
+  // thread).
+  void SetSharedDictionaries(WordLists::SharedLookup lookup, RelayGame::UseSink used) {
+    sharedLookup_ = std::move(lookup);
+    useSink_ = std::move(used);
+  }
 
   void Attach(RoomGameHost& host) override;
   void OnGameCommand(const std::string& roomId, const std::string& playerId, const json::Json& command,
@@ -50,6 +56,8 @@ private:
   mutable std::mutex mutex_; // the server's thread plays; Inspect may come from another
   std::map<std::string, std::unique_ptr<RelayGame>> games_;
   RelayGame::ResultSink resultSink_;
+  WordLists::SharedLookup sharedLookup_;
+  RelayGame::UseSink useSink_;
 };
 
 } // namespace qb::devserver

@@ -1,6 +1,9 @@
 // Reading the word lists and drawing candidates from them.
 #include "devserver/game/WordLists.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 
 namespace qb::devserver {
@@ -39,6 +42,38 @@ WordLists WordLists::Parse(std::string_view text) {
 const WordLists& WordLists::Builtin() {
   static const WordLists lists = Parse(BuiltinText());
   return lists;
+}
+
+WordLists WordLists::Choose(std::string_view dictNames, const SharedLookup& shared,
+                            std::vector<std::string>& sharedUsed) const {
+  WordLists out;
+  std::size_t names = 0;
+  while (!dictNames.empty()) {
+    const std::size_t cut = std::min(dictNames.find('#'), dictNames.size());
+    const std::string name(Trim(dictNames.substr(0, cut)));
+    dictNames.remove_prefix(std::min(cut + 1, dictNames.size()));
+    if (name.empty()) continue;
+    if (++names > kMaxNames || utf8::Utf16Length(name) > kMaxNameUnits) {
+      log::Warning("game: dictionary {} dropped (a room names at most {} of at most {} characters)", log::Escaped(name),
+                   kMaxNames, kMaxNameUnits);
+      continue;
+    }
+    if (std::any_of(out.lists_.begin(), out.lists_.end(), [&](const auto& l) { return l.first == name; })) continue;
+    const auto official = std::find_if(lists_.begin(), lists_.end(), [&](const auto& l) { return l.first == name; });
+    if (official != lists_.end()) {
+      out.lists_.push_back(*official);
+      continue;
+    }
+    std::optional<std::vector<std::string>> words = shared ? shared(name) : std::nullopt;
+    if (words && !words->empty()) {
+      out.lists_.emplace_back(name, std::move(*words));
+      sharedUsed.push_back(name);
+    } else {
+      log::Warning("game: no dictionary {} to draw from; dropped", log::Escaped(name));
+    }
+  }
+  if (out.lists_.empty() && !lists_.empty()) out.lists_.push_back(lists_.front());
+  return out;
 }
 
 std::vector<std::string> WordLists::Draw(std::string_view dictNames, std::size_t count,

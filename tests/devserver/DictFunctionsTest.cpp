@@ -1,6 +1,7 @@
 // The word-dictionary cloud functions over an in-memory store and a manual clock: the checks of an upload, the
-// uploader taken from the session, review by delay (and by verdict), updates of a passed dictionary waiting for
-// their own review, search, paging with and without words, my uploads, and reports.
+// uploader taken from the session, review by the moderation stand-in after the delay (and by a verdict), updates
+// of a passed dictionary waiting for their own review, search, paging with and without words, my uploads, the
+// weekly use counts, and reports.
 #include "devserver/cloud/DictFunctions.h"
 #include "engine/core/Utf8.h"
 #include "platform/json/JsonRecord.h"
@@ -51,6 +52,13 @@ protected:
   std::int64_t now = 1'700'000'000'000;
   DictStore store{":memory:", 60'000};
   DictFunctions functions{store, [this] { return now; }};
+};
+
+// The same store reviewed by the moderation stand-in.
+class ModeratedDictFunctionsTest : public DictFunctionsTest {
+protected:
+  ModeratedDictFunctionsTest() { store.SetReviewer(DictFunctions::ModeratedReview(moderation)); }
+  Moderation moderation{ModerationOptions{}};
 };
 
 TEST_F(DictFunctionsTest, UploadsBreakingALimitAreRefusedAndStoreNothing) {
@@ -141,12 +149,24 @@ TEST_F(DictFunctionsTest, QueryPagesPassedDictionariesByStamp) {
   const json::Json first = Parse(functions.Query("u2", R"({"timeStamp":0,"withoutWords":0})"));
   ASSERT_EQ(first["UploadedDicts"].size(), DictFunctions::kPageSize);
   EXPECT_TRUE(first["UploadedDicts"][0].contains("Words"));
-  const std::uint64_t last = first["UploadedDicts"].back()["TimeStamp"].get<std::uint64_t>();
+  // Newest first; the oldest stamp of a page is the cursor of the next, which holds the older rest.
+  const json::Json& page = first["UploadedDicts"];
+  for (std::size_t i = 1; i < page.size(); ++i)
+    EXPECT_GT(page[i - 1]["TimeStamp"].get<std::uint64_t>(), page[i]["TimeStamp"].get<std::uint64_t>());
+  EXPECT_EQ(page[0]["DictName"], "词库" + std::string("\u4E00\u4E00").substr(0, 0) + [] {
+    std::string last;
+    utf8::Append(last, 0x4E00 + 24);
+    return last;
+  }());
+  const std::uint64_t oldest = page.back()["TimeStamp"].get<std::uint64_t>();
   const json::Json second =
-      Parse(functions.Query("u2", fmt::format(R"({{"timeStamp":{},"withoutWords":1}})", last)));
+      Parse(functions.Query("u2", fmt::format(R"({{"timeStamp":{},"withoutWords":1}})", oldest)));
   ASSERT_EQ(second["UploadedDicts"].size(), 5u);
   EXPECT_FALSE(second["UploadedDicts"][0].contains("Words"));
-  EXPECT_EQ(Parse(functions.Query("u2", R"({"timeStamp":18446744073709551615,"withoutWords":0})"))["UploadedDicts"].size(), 0u);
+  EXPECT_LT(second["UploadedDicts"][0]["TimeStamp"].get<std::uint64_t>(), oldest);
+  const std::uint64_t end = second["UploadedDicts"].back()["TimeStamp"].get<std::uint64_t>();
+  EXPECT_EQ(Parse(functions.Query("u2", fmt::format(R"({{"timeStamp":{},"withoutWords":1}})", end)))["UploadedDicts"].size(), 0u)
+      << "past the oldest: an empty page";
 
   const char* bad[] = {R"({"timeStamp":"0","withoutWords":0})", R"({"timeStamp":-1,"withoutWords":0})",
                        R"({"timeStamp":0,"withoutWords":1.5})", R"({"timeStamp":0})", ""};
@@ -179,6 +199,70 @@ TEST_F(DictFunctionsTest, ReportsOncePerPlayerAndNeverOwn) {
   const StoredDict d = *store.Find("猫狗", now);
   EXPECT_EQ(d.reportCount, 2);
   EXPECT_EQ(d.reportReasons, "低俗;重复");
+}
+
+TEST_F(ModeratedDictFunctionsTest, ReviewRefusesAForbiddenWordOrNameWithItsReason) {
+  json::Json rude = Words(64);
+  rude[5] = "笨蛋";
+  ASSERT_EQ(Parse(functions.Upload("u1", UploadArg("动物", "猫狗", rude)))["suc"], true);
+  ASSERT_EQ(Parse(functions.Upload("u1", UploadArg("动物", "傻瓜词库", Words(64))))["suc"], true);
+  ASSERT_EQ(Parse(functions.Upload("u1", UploadArg("动物", "好词", Words(64))))["suc"], true);
+  EXPECT_EQ(store.Find("猫狗", now)->status, 0) << "reviewed only after the delay";
+  now += 60'000;
+  struct Case {
+    const char* name;
+    std::int32_t status;
+    const char* reason;
+  } cases[] = {{"猫狗", 2, "词语“笨蛋”含有违禁词"}, {"傻瓜词库", 2, "词库名称含有违禁词"}, {"好词", 1, ""}};
+  const json::Json mine = Parse(functions.Uploaded("u1", ""));
+  ASSERT_EQ(mine["UploadedDicts"].size(), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StoredDict d = *store.Find(c.name, now);
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_EQ(d.blockReason, c.reason);
+    EXPECT_EQ(store.PassedWords(c.name, now).has_value(), c.status == 1);
+  }
+  EXPECT_EQ(Parse(functions.Search("u2", R"({"wdName":"猫狗"})"))["UploadedDicts"].size(), 0u);
+
+  // A refused update of a passed dictionary keeps the passed words and says why.
+  ASSERT_EQ(Parse(functions.Upload("u1", UploadArg("动物", "好词", rude)))["extraPassStatus"], "1");
+  now += 60'000;
+  const StoredDict kept = *store.Find("好词", now);
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.words, Words(64));
+  EXPECT_EQ(kept.blockReason, "词语“笨蛋”含有违禁词");
+  EXPECT_FALSE(kept.updateWaits);
+}
+
+TEST_F(DictFunctionsTest, UseCountsGoByWeek) {
+  // Weeks start on Monday 00:00 UTC: 2023-11-13 was a Monday.
+  const std::int64_t monday = 1'699'833'600'000;
+  ASSERT_EQ(DictStore::WeekOf(monday), DictStore::WeekOf(monday - 1) + 1);
+  ASSERT_EQ(DictStore::WeekOf(monday), DictStore::WeekOf(monday + 7 * 86'400'000LL - 1));
+  now = monday - 2 * 86'400'000LL;
+  ASSERT_EQ(Parse(functions.Upload("u1", UploadArg("动物", "猫狗", Words(64))))["suc"], true);
+  store.AddUse({"猫狗"}, now);
+  EXPECT_EQ(store.Find("猫狗", now)->useTotal, 0) << "a pending dictionary is not played";
+  now += 60'000;
+  store.AddUse({"猫狗", "没有"}, now);
+  store.AddUse({"猫狗"}, now);
+  struct Case {
+    std::int64_t at;
+    std::int32_t lastWeek, thisWeek, total;
+  } cases[] = {
+      {monday - 1, 0, 2, 2},
+      {monday, 2, 0, 2},                         // a new week: this week's count moves to last week
+      {monday + 14 * 86'400'000LL, 0, 0, 2},     // two weeks on: nothing from the week before
+  };
+  for (const Case& c : cases) {
+    const StoredDict d = *store.Find("猫狗", c.at);
+    EXPECT_EQ(d.useLastWeek, c.lastWeek) << c.at;
+    EXPECT_EQ(d.useThisWeek, c.thisWeek) << c.at;
+    EXPECT_EQ(d.useTotal, c.total) << c.at;
+  }
+  const json::Json found = Parse(functions.Search("u2", R"({"wdName":"猫狗"})"));
+  EXPECT_EQ(found["UploadedDicts"][0]["UseTotal"], 2);
 }
 
 } // namespace

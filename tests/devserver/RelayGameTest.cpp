@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace qb {
 namespace {
@@ -550,6 +551,64 @@ TEST(WordListsTest, ListsAreReadAndCandidatesDrawnDistinctFromTheNamedLists) {
   ASSERT_FALSE(builtin.Lists().empty());
   EXPECT_EQ(builtin.Lists()[0].first, "乱七八糟");
   EXPECT_GE(builtin.Lists()[0].second.size(), RelayGame::kMaxPlayers * RelayGame::kCandidates);
+}
+
+TEST(WordListsTest, ARoomsNamesChooseOfficialListsThenSharedOnesWithinBounds) {
+  const WordLists official = WordLists::Parse("[一]\n甲\n[二]\n乙\n");
+  const WordLists::SharedLookup shared = [](const std::string& name) -> std::optional<std::vector<std::string>> {
+    if (name == "猫狗") return std::vector<std::string>{"猫", "狗"};
+    if (name == "空的") return std::vector<std::string>{};
+    return std::nullopt;
+  };
+  struct Case {
+    const char* names;
+    std::vector<std::string> lists, used;
+  } cases[] = {
+      {"二#猫狗", {"二", "猫狗"}, {"猫狗"}},
+      {"猫狗#猫狗##", {"猫狗"}, {"猫狗"}},           // repeats and empty parts
+      {"不存在#空的", {"一"}, {}},                    // nothing known: the first official list
+      {"一#二#猫狗#一二", {"一", "二", "猫狗"}, {"猫狗"}}, // a fourth name is dropped
+      {"一二三四五六七八九十一二三四五#二", {"二"}, {}},   // a name of 15 is dropped
+      {"", {"一"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> used;
+    const WordLists chosen = official.Choose(c.names, shared, used);
+    std::vector<std::string> names;
+    for (const auto& [name, words] : chosen.Lists()) names.push_back(name);
+    EXPECT_EQ(names, c.lists) << c.names;
+    EXPECT_EQ(used, c.used) << c.names;
+  }
+  std::vector<std::string> used;
+  EXPECT_EQ(official.Choose("猫狗", nullptr, used).Lists().at(0).first, "一") << "no lookup: official lists only";
+}
+
+TEST_F(RelayGameTest, CandidatesComeFromTheRoomsSharedDictionaryAndItsUseIsCounted) {
+  Make(4);
+  std::vector<std::vector<std::string>> uses;
+  game->SetSharedDictionaries(
+      [](const std::string& name) -> std::optional<std::vector<std::string>> {
+        if (name != "我的词库") return std::nullopt;
+        return std::vector<std::string>{"甲乙", "丙丁", "戊己", "庚辛", "壬癸", "子丑", "寅卯", "辰巳", "午未", "申酉",
+                                        "戌亥", "东西", "南北"};
+      },
+      [&uses](const std::vector<std::string>& names) { uses.push_back(names); });
+  game->SetRoomSettings(R"({"paintTime":60,"dictName":"我的词库","maxRound":4,"loop":1,"mode":0})");
+  ReadyAll();
+  Advance(times.prepareTick + 0.01);
+  ASSERT_EQ(game->Stage(), GameState::Choosing);
+  const std::set<std::string> dictionary{"甲乙", "丙丁", "戊己", "庚辛", "壬癸", "子丑", "寅卯",
+                                         "辰巳", "午未", "申酉", "戌亥", "东西", "南北"};
+  std::set<std::string> all;
+  for (const RelayGame::Chain& chain : game->Chains()) {
+    ASSERT_EQ(chain.candidates.size(), RelayGame::kCandidates);
+    for (const std::string& w : chain.candidates) {
+      EXPECT_TRUE(dictionary.count(w)) << w;
+      all.insert(w);
+    }
+  }
+  EXPECT_EQ(all.size(), 4 * RelayGame::kCandidates) << "distinct while the dictionary holds enough";
+  EXPECT_EQ(uses, (std::vector<std::vector<std::string>>{{"我的词库"}}));
 }
 
 TEST(DrawingChunkTest, ChunksAreCheckedAgainstTheBytesPresent) {

@@ -1,10 +1,12 @@
 // The room settings panel on a headless canvas: the steppers' selection and clamps, the dictionaries row, the
-// panel's shape at a creation and in a room, and what confirm and dismissal hand back. The creation form's
-// picture is written as room_settings.png.
+// panel's shape at a creation and in a room, what confirm and dismissal hand back, and the dictionary picker
+// opened from the row. The creation form's picture is written as room_settings.png, the open picker's as
+// room_settings_picker.png.
 #include "engine/core/Log.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/ui/RectTransform.h"
 #include "lobby/RoomSettingsView.h"
+#include "room/UserInfo.h"
 #include "shell/DialogMasks.h"
 #include "shell/FloatingBackground.h"
 #include "tests/engine/screenshot/ScreenshotFixture.h"
@@ -129,6 +131,54 @@ TEST_F(RoomSettingsViewTest, CreationAndRoomShapesAndAGuestsConfirm) {
   view->OnConfirmClicked();
   ASSERT_TRUE(result.has_value());
   EXPECT_FALSE(result->confirm) << "a guest's confirm is a dismissal";
+}
+
+TEST_F(RoomSettingsViewTest, ThePickerChoosesTheDictionariesAConfirmSends) {
+  UserInfo::dictionarySelectionV2 = {{"全部", {"乱七八糟", "动物", "水果", "成语"}},
+                                     {"综合", {"乱七八糟", "动物", "水果", "成语"}}};
+  UserInfo::officalHotWDs = {"乱七八糟"};
+  WordDictSelectView& picker = *view->wordDictSelectView;
+  const auto indexOf = [&picker](const std::string& name) {
+    for (std::size_t i = 0; i < picker.Shown().size(); ++i)
+      if (picker.Shown()[i].name == name) return i;
+    return picker.Shown().size();
+  };
+
+  Open(true, true, Settings(60, 1, 16, "动物"));
+  EXPECT_FALSE(picker.gameObject().activeSelf());
+  view->dictNode->Select->onClick.Raise();
+  ASSERT_TRUE(picker.gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(ui::UiFactory::Rect(*view->windowRect.Get()).sizeDelta().y, 1350) << "in a room, while picking";
+  EXPECT_EQ(picker.seletedWords, (std::vector<std::string>{"动物"}));
+  picker.OnWordClicked(indexOf("水果"));
+  picker.OnWordClicked(indexOf("成语"));
+  for (int i = 0; i < 20; ++i) Shot();
+  SdlImageCodec codec;
+  ASSERT_TRUE(codec.SavePng(Shot(), "room_settings_picker.png"));
+  view->OnCloseWordSelect();
+  EXPECT_FALSE(picker.gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(ui::UiFactory::Rect(*view->windowRect.Get()).sizeDelta().y, 986);
+  EXPECT_EQ(view->currentProperty.dictName, "动物#水果#成语");
+  EXPECT_EQ(Row(), (std::vector<std::string>{"动物x", "水果x", "成语x"}));
+  view->OnDeleteClicked(0);
+  EXPECT_EQ(picker.GetSelectWords(), "水果#成语") << "a delete reaches the picker";
+  view->OnConfirmClicked();
+  ASSERT_TRUE(result && result->confirm);
+  EXPECT_EQ(result->settings.dictName, "水果#成语");
+
+  // Another room's form starts from that room's names, not from what the picker held before; an empty choice
+  // sends the catalogue's default.
+  for (const auto& [names, sent] : {std::pair{"乱七八糟", "乱七八糟"}, std::pair{"", "乱七八糟"}}) {
+    view->gameObject().SetActive(true);
+    result.reset();
+    Open(true, true, Settings(60, 1, 16, names));
+    EXPECT_EQ(Row(), (std::vector<std::string>{"乱七八糟"})) << names;
+    view->OnConfirmClicked();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->settings.dictName, sent) << names;
+  }
+  UserInfo::dictionarySelectionV2.clear();
+  UserInfo::officalHotWDs.clear();
 }
 
 } // namespace

@@ -166,6 +166,72 @@ bool LobbyPlayer::Begin(const std::string& verb, const std::string& arg) {
   return true;
 }
 
+// The hands of an appearance step on the window on screen; false while they must wait or after a failure.
+bool LobbyPlayer::AppearanceHands(const std::string& verb, AppearanceWindow& window) {
+  if (verb == "buy") {
+    // The item's part tab, its cell, the preview's buy button, then "确认".
+    const AvatarData& item = *AvatarStorage::TryGetData(std::atoi(arg_.c_str()));
+    window.partToggles[static_cast<std::size_t>(item.bodyPart)]->SetIsOn(true);
+    const auto cell = std::find_if(window.nodes.begin(), window.nodes.end(), [&](AppearanceNode* node) {
+      return node->DataID() == item.id && node->gameObject().activeSelf();
+    });
+    if (cell == window.nodes.end()) {
+      Fail("no cell for item " + arg_);
+      return false;
+    }
+    (*cell)->OnButtonClicked();
+    window.previewWindow->OnBuyButtonClicked();
+    if (DialogText().find("确认要花费") == std::string::npos) {
+      Fail("no purchase question but \"" + DialogText() + "\"");
+      return false;
+    }
+    TheDialog()->OnClickYes();
+    return true;
+  }
+  if (verb == "rename") {
+    window.OnChangeNameButtonClicked();
+    if (!window.changeNameView->gameObject().activeSelf()) {
+      Fail("no rename dialog but \"" + DialogText() + "\"");
+      return false;
+    }
+    window.changeNameView->input->SetText(arg_);
+    window.changeNameView->OnConfirm();
+    return true;
+  }
+  // "观看广告" on the gold offer; while the advert still loads the game says so, and the player tries again.
+  auto sdk = std::dynamic_pointer_cast<StandInAdSdk>(window.adMgr->sdk);
+  if (!sdk || Now() < retryAt_) return false;
+  goldBefore_ = NetworkManager::GetCurrentGold();
+  window.DisplayGetMoreGoldMessage();
+  TheDialog()->OnClickYes();
+  advert_ = sdk->window;
+  retryAt_ = Now() + 2;
+  return advert_->gameObject().activeSelf();
+}
+
+// The report line of an appearance step's outcome, empty while it has none yet.
+std::string LobbyPlayer::AppearanceOutcome(const std::string& verb) const {
+  // Every operation has gone and been answered: the purchase with its dressing and profile sync, the new name, the
+  // reward.
+  if (!StreamIdle()) return {};
+  if (verb == "buy") {
+    const AvatarData& item = *AvatarStorage::TryGetData(std::atoi(arg_.c_str()));
+    return "bought " + arg_ + (NetworkManager::IsItemUnlocked(item.id) ? " owned" : " refused") +
+           (NetworkManager::IsItemWearing(item) ? " worn" : " unworn") + " gold " +
+           std::to_string(NetworkManager::GetCurrentGold());
+  }
+  if (verb == "rename") {
+    if (AppearanceWindow::instance->changeNameView->gameObject().activeSelf()) return {};
+    return "renamed " + TcbData::myPlayerData.Name + " " + UserInfo::userCustomName;
+  }
+  // Watched to the end: the stand-in has closed itself, and the reward was applied and told.
+  const MiniAlertView* toast = MiniAlertView::instance;
+  if (advert_->gameObject().activeSelf() || NetworkManager::GetCurrentGold() == goldBefore_ || !toast ||
+      !toast->gameObject().activeSelf())
+    return {};
+  return "advert +" + std::to_string(NetworkManager::GetCurrentGold() - goldBefore_) + " " + toast->text->text();
+}
+
 // Whether the step begun has its outcome, reported.
 bool LobbyPlayer::Settled(const std::string& verb) {
   RoomListView& view = *TheRoomList();
@@ -247,100 +313,24 @@ bool LobbyPlayer::Settled(const std::string& verb) {
     Report("left");
     return true;
   }
-  if (verb == "buy") {
-    const AvatarData& item = *AvatarStorage::TryGetData(std::atoi(arg_.c_str()));
+  if (verb == "buy" || verb == "rename" || verb == "advert") {
+    // The appearance window's steps: the player's hands, then the outcome reported and the way back, then the start
+    // menu on screen again.
+    if (phase_ == 2) return age >= 0.5 && BackAtTheStartMenu();
     AppearanceWindow* window = ShownAppearanceWindow();
+    if (age < 0.5 || !window) return false;
     if (phase_ == 0) {
-      // The player's hand: the item's part tab, its cell, the preview's buy button, then "确认".
-      if (age < 0.5 || !window) return false;
-      window->partToggles[static_cast<std::size_t>(item.bodyPart)]->SetIsOn(true);
-      const auto cell = std::find_if(window->nodes.begin(), window->nodes.end(), [&](AppearanceNode* node) {
-        return node->DataID() == item.id && node->gameObject().activeSelf();
-      });
-      if (cell == window->nodes.end()) {
-        Fail("no cell for item " + arg_);
-        return false;
-      }
-      (*cell)->OnButtonClicked();
-      window->previewWindow->OnBuyButtonClicked();
-      if (DialogText().find("确认要花费") == std::string::npos) {
-        Fail("no purchase question but \"" + DialogText() + "\"");
-        return false;
-      }
-      TheDialog()->OnClickYes();
+      if (!AppearanceHands(verb, *window)) return false;
       phase_ = 1;
-      since_ = Now();
-      return false;
-    }
-    if (phase_ == 1) {
-      // The purchase, the dressing and the profile sync after them have gone and been answered.
-      if (age < 0.5 || !StreamIdle()) return false;
-      Report("bought " + arg_ + (NetworkManager::IsItemUnlocked(item.id) ? " owned" : " refused") +
-             (NetworkManager::IsItemWearing(item) ? " worn" : " unworn") + " gold " +
-             std::to_string(NetworkManager::GetCurrentGold()));
+    } else {
+      const std::string outcome = AppearanceOutcome(verb);
+      if (outcome.empty()) return false;
+      Report(outcome);
       window->QuitToStartMenu();
       phase_ = 2;
-      since_ = Now();
-      return false;
     }
-    return age >= 0.5 && BackAtTheStartMenu();
-  }
-  if (verb == "rename") {
-    AppearanceWindow* window = ShownAppearanceWindow();
-    if (phase_ == 0) {
-      if (age < 0.5 || !window) return false;
-      window->OnChangeNameButtonClicked();
-      if (!window->changeNameView->gameObject().activeSelf()) {
-        Fail("no rename dialog but \"" + DialogText() + "\"");
-        return false;
-      }
-      window->changeNameView->input->SetText(arg_);
-      window->changeNameView->OnConfirm();
-      phase_ = 1;
-      since_ = Now();
-      return false;
-    }
-    if (phase_ == 1) {
-      if (age < 0.5 || window->changeNameView->gameObject().activeSelf() || !StreamIdle()) return false;
-      Report("renamed " + TcbData::myPlayerData.Name + " " + UserInfo::userCustomName);
-      window->QuitToStartMenu();
-      phase_ = 2;
-      since_ = Now();
-      return false;
-    }
-    return age >= 0.5 && BackAtTheStartMenu();
-  }
-  if (verb == "advert") {
-    AppearanceWindow* window = ShownAppearanceWindow();
-    auto sdk = window ? std::dynamic_pointer_cast<StandInAdSdk>(window->adMgr->sdk) : nullptr;
-    const bool playing = sdk && sdk->window->gameObject().activeSelf();
-    if (phase_ == 0) {
-      // "观看广告" on the gold offer; while the advert still loads the game says so, and the player tries again.
-      if (age < 0.5 || !window || !sdk || Now() < retryAt_) return false;
-      goldBefore_ = NetworkManager::GetCurrentGold();
-      window->DisplayGetMoreGoldMessage();
-      TheDialog()->OnClickYes();
-      if (!sdk->window->gameObject().activeSelf()) {
-        retryAt_ = Now() + 2;
-        return false;
-      }
-      phase_ = 1;
-      since_ = Now();
-      return false;
-    }
-    if (phase_ == 1) {
-      // Watched to the end: the stand-in closes itself, the reward is asked for, applied and told.
-      MiniAlertView* toast = MiniAlertView::instance;
-      if (playing || !StreamIdle() || NetworkManager::GetCurrentGold() == goldBefore_ || !toast ||
-          !toast->gameObject().activeSelf())
-        return false;
-      Report("advert +" + std::to_string(NetworkManager::GetCurrentGold() - goldBefore_) + " " + toast->text->text());
-      window->QuitToStartMenu();
-      phase_ = 2;
-      since_ = Now();
-      return false;
-    }
-    return age >= 0.5 && BackAtTheStartMenu();
+    since_ = Now();
+    return false;
   }
   if (verb == "seat") {
     std::istringstream words(arg_);

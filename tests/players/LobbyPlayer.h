@@ -32,6 +32,11 @@
 #include <string>
 #include <vector>
 
+namespace qb {
+class AppearanceWindow;
+class StandInAdvertWindow;
+} // namespace qb
+
 namespace qb::test {
 
 class LobbyPlayer : public Component {
@@ -53,6 +58,8 @@ private:
   void Fail(const std::string& why);
   bool Begin(const std::string& verb, const std::string& arg);
   bool Settled(const std::string& verb);
+  bool AppearanceHands(const std::string& verb, AppearanceWindow& window);
+  std::string AppearanceOutcome(const std::string& verb) const;
   std::string RoomLine() const;
   std::string ListLine() const;
 
@@ -67,6 +74,7 @@ private:
   double retryAt_ = 0;
   std::string arg_;
   std::int32_t goldBefore_ = 0;
+  const StandInAdvertWindow* advert_ = nullptr; // the advert stand-in an advert step plays
   std::ofstream report_;
 };
 

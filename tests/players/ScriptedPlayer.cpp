@@ -23,7 +23,6 @@
 #include "game/RewindRankView.h"
 #include "game/RewindView.h"
 #include "game/SelectWordView.h"
-#include "game/StageClock.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/EmptyInputHandler.h"
 #include "lobby/ReadyListView.h"
@@ -286,8 +285,9 @@ void ScriptedPlayer::Vote(const GameStateJson& state) {
   const bool counter = view->addButton->gameObject().activeSelf() || view->subButton->gameObject().activeSelf();
   if (!card || card->representingUserZeltID != state.ThisPlayerZeltID || card->group->alpha < 1 || !counter) return;
   acted_.insert(state.StartServerUTC);
-  // A client that shows the step late leaves it alone: taps still on their way when the step ends are not counted.
-  if (StageClock::Remaining(state.StartUTC(), state.TotalTickTime) < 1.5f) return;
+  // A client that shows the step late (more than a second after it began, half the test's step) leaves it alone:
+  // taps still on their way when the step ends are not counted.
+  if (static_cast<double>(NetworkManager::GetCurrentServerUTC() - state.StartUTC()) / 1e7 > 1.0) return;
   voteStart_ = state.StartServerUTC;
   tapsLeft_ = 1 + (options.seed + state.RewindingChainIndex) % 3;
   lastTap_ = now - 1;

@@ -157,7 +157,13 @@ void BM_Whole12PlayerGame(benchmark::State& state) {
           return played && table.Stage() == GameState::Prepare && table.bots.Finished() == 11;
         },
         600);
-    if (!done) return state.SkipWithError("the game did not end");
+    if (!done) {
+      const std::string why = "the game did not end: client stage " + std::to_string(static_cast<int>(table.Stage())) +
+                              ", bots back " + std::to_string(table.bots.Finished()) + ", players " +
+                              std::to_string(NetworkManager::GetPlayerCount()) + ", records " +
+                              std::to_string(table.bots.Records());
+      return state.SkipWithError(why.c_str());
+    }
     state.counters["game_s"] =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - table.started).count();
   }

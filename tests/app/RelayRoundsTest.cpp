@@ -4,12 +4,11 @@
 // picture that matches the drawer's canvas, the likes and dislikes tapped against those the server counted and
 // stored, the starters' picks in the chains and the cups, games of 4, 8 and 12 players, a player who drops out and
 // one whose client is killed while drawing and comes back.
-#include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/GameResults.h"
 #include "devserver/game/RelayRooms.h"
-#include "devserver/room/RoomServer.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/render/Image.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -144,13 +143,12 @@ double CoveredShare(const Image& a, const Image& b, int radius) {
 
 // The backend in this process (the cloud side with its ticket hook, the room server with the game rounds, every
 // game command recorded) and one scripted-player process per player, each with its own profile folder.
-class RelayRounds : public ::testing::Test {
+class RelayRounds : public ::testing::Test, protected test::LocalBackend {
 protected:
-  ~RelayRounds() override {
-    players.clear();
-    if (rooms) rooms->Stop();
-    if (cloud) cloud->Stop();
-  }
+  // New rooms have twelve seats: players who come in before the first one has set the room up for the game's
+  // number of players (--seats) still find a seat in it.
+  RelayRounds() : LocalBackend(12) {}
+  ~RelayRounds() override { players.clear(); }
 
   // The backend for games of `n` players (a game starts once all n are seated and ready) on the stage times
   // `times` (stages end as soon as everyone online has acted; the times only bound a slow machine, except the
@@ -158,16 +156,6 @@ protected:
   void StartBackend(std::size_t n, const std::string& times) {
     ids.clear();
     for (std::size_t i = 1; i <= n; ++i) ids.push_back("p" + std::to_string(i));
-    devserver::CloudBackendOptions cloudOptions;
-    cloudOptions.port = 0;
-    cloudOptions.devHooks = true;
-    cloud.emplace(cloudOptions);
-    cloud->Start();
-    devserver::RoomServerOptions roomOptions{"127.0.0.1", 0};
-    roomOptions.roomSeats = static_cast<std::int32_t>(std::max<std::size_t>(n, 8));
-    rooms.emplace(roomOptions, [this](std::string_view playerId, std::string_view token) {
-      return cloud->VerifyRoomToken(playerId, token);
-    });
     devserver::GameTimes parsed;
     std::string error;
     ASSERT_TRUE(devserver::GameTimes::Parse(times, parsed, error)) << error;
@@ -298,8 +286,6 @@ protected:
   }
 
   test::TempDir home;
-  std::optional<devserver::CloudBackend> cloud;
-  std::optional<devserver::RoomServer> rooms;
   std::shared_ptr<devserver::RelayRooms> game;
   std::vector<std::string> ids;
   std::vector<RelayGame::PlayerResult> results; // of the last game, as the server reported them

@@ -6,13 +6,14 @@
 namespace qb::app {
 
 const char* CommandLine::Usage() {
-  return "usage: quibbo [--tour | --gallery] [--headless FRAMES [--screenshot FILE.png]] [--profile DIR]\n"
+  return "usage: quibbo [--tour | --gallery] [--headless FRAMES|end [--screenshot FILE.png]] [--profile DIR]\n"
          "              [--no-sign-in]\n"
          "  no arguments        open the game window\n"
          "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
          "                      at the start menu (about 15 seconds)\n"
          "  --gallery           show the widget gallery instead of the game\n"
          "  --headless FRAMES   run FRAMES frames without a display (SDL dummy driver, software renderer)\n"
+         "  --headless end      with --tour: run without a display until the tour has ended\n"
          "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n"
          "  --profile DIR       keep settings and state (log) in DIR instead of the XDG folders, so that\n"
          "                      several games run side by side; $QUIBBO_PROFILE does the same\n"
@@ -43,6 +44,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (arg == "--headless") {
       const std::string* text = value();
       if (!text) return std::nullopt;
+      if (*text == "end") {
+        line.untilTourEnds = true;
+        line.headlessFrames = 1;
+        continue;
+      }
       int frames = 0;
       const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), frames);
       if (ec != std::errc() || end != text->data() + text->size() || frames < 1 || frames > 1'000'000) {
@@ -73,6 +79,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   }
   if (!line.screenshotPath.empty() && !line.headlessFrames) {
     error = "--screenshot needs --headless";
+    return std::nullopt;
+  }
+  if (line.untilTourEnds && !line.tour) {
+    error = "--headless end needs --tour";
     return std::nullopt;
   }
   if (line.gallery && line.tour) {

@@ -1,5 +1,6 @@
 // The game's command line: no arguments opens the game's window; `--headless N --screenshot PATH` runs N frames
-// without a display and writes the last frame as a PNG; `--tour` plays the development tour on the game scene and
+// without a display and writes the last frame as a PNG (`--headless end` with `--tour`: until the tour has ended);
+// `--tour` plays the development tour on the game scene and
 // `--gallery` shows the widget gallery in its place; `--profile DIR` keeps this game's settings and state in DIR.
 #pragma once
 
@@ -12,6 +13,8 @@ namespace qb::app {
 struct CommandLine {
   // Frames to run headless; nullopt opens the window.
   std::optional<int> headlessFrames;
+  // --headless end: the headless run lasts until the tour has ended (headlessFrames is then 1, the least).
+  bool untilTourEnds = false;
   std::string screenshotPath;
   bool gallery = false;
   bool tour = false;

@@ -81,6 +81,7 @@ Routine GameTour::Run() {
   if (UIViewTransitionManager* views = manager.Get()) views->TransitionFromStartMenuToAppearanceMenu();
   co_await WaitForSeconds(kMenuSeconds);
   log::Info("tour: done");
+  finished_ = true;
 }
 
 } // namespace qb::app

@@ -33,6 +33,9 @@ public:
   // The player's answer to the tour's dialog (the tour answers 重试 itself when nobody does).
   OutResult answer;
 
+  // The tour has walked its last step.
+  bool Finished() const { return finished_; }
+
   // Adds the tour to a scene built by GameScene::Build, wired to its view manager, dialog and busy circle; nullptr
   // (logged) when the scene lacks them.
   static GameTour* AddTo(Scene& scene);
@@ -42,6 +45,8 @@ protected:
 
 private:
   Routine Run();
+
+  bool finished_ = false;
 };
 
 } // namespace qb::app

@@ -47,11 +47,11 @@ struct CurrentStoreScope {
 };
 
 // The app's own objects of the game scene: the error-code table, the frame pacing and, when asked for, the tour.
-void BuildAppObjects(qb::Scene& scene, bool tour) {
+qb::app::GameTour* BuildAppObjects(qb::Scene& scene, bool tour) {
   qb::GameObject& app = scene.CreateObject("App");
   qb::ErrorCodeMessages::Build(app);
   app.AddComponent<qb::FrameRateController>();
-  if (tour) qb::app::GameTour::AddTo(scene);
+  return tour ? qb::app::GameTour::AddTo(scene) : nullptr;
 }
 
 // The instant-messaging client the game signs in to, at the server the settings name, for the life of the scope;
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
 
   // The view manager shows the large toast's held message every frame; the small toast's holder is emptied here.
   Connection miniToasts;
+  Handle<app::GameTour> runningTour;
   if (line->gallery) {
     RenderDevice* device = &platform->Device();
     engine.AddScene(app::GalleryScene::kName, [device](Scene& scene) { app::GalleryScene::Build(scene, device); });
@@ -131,9 +132,9 @@ int main(int argc, char** argv) {
     game.signIn = !line->noSignIn && !line->tour; // the tour walks the shell signed out
     game.codec = &platform->Codec();
     const bool tour = line->tour;
-    engine.AddScene(GameScene::kName, [game, tour](Scene& scene) {
+    engine.AddScene(GameScene::kName, [game, tour, &runningTour](Scene& scene) {
       GameScene::Build(scene, game);
-      BuildAppObjects(scene, tour);
+      runningTour = BuildAppObjects(scene, tour);
     });
     engine.LoadScene(GameScene::kName);
     miniToasts = engine.AddPhaseHook(FramePhase::Update, [] { MiniAlertView::ShowCache(); });
@@ -143,11 +144,16 @@ int main(int argc, char** argv) {
 
   // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every Nth frame,
   // so the last frame that drew is kept.
-  const int frames = *line->headlessFrames;
+  int frames = *line->headlessFrames;
   Image lastFrame;
   int counted = 0;
+  // `--headless end` runs the tour to its end, then as many frames as it takes to draw once more.
+  auto touring = [&] {
+    const app::GameTour* walk = runningTour.Get();
+    return line->untilTourEnds && walk && !walk->Finished();
+  };
   Connection capture = engine.AddPhaseHook(FramePhase::Render, [&] {
-    if (counted + engine.renderFrameInterval() + 1 > frames) lastFrame = platform->CaptureFrame();
+    if (!touring() && counted + engine.renderFrameInterval() + 1 > frames) lastFrame = platform->CaptureFrame();
   });
   // The start-up waits for real peers (the backend, the instant-messaging server): while it runs, frames follow
   // the wall clock and are not counted, so its bounded waits are real seconds and the counted frames show where
@@ -163,6 +169,7 @@ int main(int argc, char** argv) {
       manualClock.Advance(1.0 / 60.0);
       engine.RunFrame();
     }
+    if (touring()) frames = std::max(frames, counted + engine.renderFrameInterval() + 2);
   }
   if (line->screenshotPath.empty()) return engine.exitCode();
   if (lastFrame.Empty() || !platform->Codec().SavePng(lastFrame, line->screenshotPath)) {

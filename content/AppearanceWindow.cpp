@@ -22,6 +22,7 @@
 #include "game/UIViewTransitionManager.h"
 #include "online/AdMgr.h"
 #include "online/TcbData.h"
+#include "online/TcbMsg.h"
 #include "online/WordFilter.h"
 #include "room/FeedbackValueTrackingManager.h"
 #include "room/NetworkManager.h"
@@ -157,8 +158,11 @@ void AppearancePreviewWindow::OnBuyButtonClicked() {
                          const AvatarData* item = AvatarStorage::TryGetData(id);
                          if (!item) return;
                          NetworkManager::BuyAndWearEquipment(*item);
-                         // The backend's balance follows the purchase, so a refused one shows its true gold.
-                         FeedbackValueTrackingManager::RequireSync();
+                         // The profile sync that follows the purchase in its batch brings the record's gold and
+                         // wardrobe, which undo a purchase the backend refused; the player is told.
+                         TcbMsg::SendSyncFeedBack([id](bool applied) {
+                           if (applied && !NetworkManager::IsItemUnlocked(id)) ErrorToast(appearance::kPurchaseRefused);
+                         });
                          window->RepaintAvatarAndCurrentList();
                          Hide();
                        });
@@ -330,20 +334,19 @@ void AppearanceWindow::WriteLikesAndCups() {
 }
 
 void AppearanceWindow::SyncCreditValue() {
-  WriteCredit();
   WriteLikesAndCups();
-  WriteGold(true);
-  WriteName();
+  // The sync may have brought the record's wardrobe: the avatar and the grid follow it (name, credit and gold too).
+  RepaintAvatarAndCurrentList();
 }
 
 void AppearanceWindow::SyncCredit(bool mutePopup) {
-  if (!mutePopup) SmallToast(fmt::format("您恢复了 {} 点活跃积分", TcbData::CustomDataConfig.AddCreditViaAd));
+  if (!mutePopup) SmallToast(fmt::format("您恢复了 {} 点活跃积分", TcbData::LastAdvertGrant));
   WriteCredit();
   WriteName();
 }
 
 void AppearanceWindow::SyncGold() {
-  SmallToast(fmt::format("您获得了 {} 颗钻石", TcbData::CustomDataConfig.GoldReward));
+  SmallToast(fmt::format("您获得了 {} 颗钻石", TcbData::LastAdvertGrant));
   WriteGold(false);
 }
 

@@ -42,6 +42,8 @@ class ToggleGroup;
 namespace appearance {
 constexpr const char* kTitle = "初级画家";
 constexpr std::int32_t kMinChangeNameAdsRequired = 5;
+// Shown when the sync after a purchase finds the item not owned: the backend refused it and kept the gold.
+constexpr const char* kPurchaseRefused = "购买未成功，钻石已退回";
 std::int32_t ClampCredit(std::int32_t credit);
 // By the clamped credit: below 60 #FF3C5F, below 76 #FF7300, else #969696.
 Color NameColour(std::int32_t credit);

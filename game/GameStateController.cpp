@@ -414,15 +414,13 @@ Routine GameStateController::MainLoopPass(bool& isInRoom) {
     requireCheckRoom = false;
     if (nowIsInRoom) {
       OverlayToken busy = circle ? circle->AcquireCircle() : OverlayToken();
-      auto stillThere = std::make_shared<bool>(false);
-      Routine ask = NetworkManager::GetMyPreviousRoom(
-          [stillThere](std::shared_ptr<RoomRecord> previous, std::string, std::int32_t) {
-            *stillThere = previous != nullptr;
-          });
+      auto presence = std::make_shared<NetworkManager::RoomPresence>(NetworkManager::RoomPresence::NoAnswer);
+      Routine ask = NetworkManager::AskStillInRoom([presence](NetworkManager::RoomPresence p) { *presence = p; });
       co_await std::move(ask);
-      if (!*stillThere) {
-        Routine leave = NetworkManager::LeaveRoom(nullptr, nullptr);
-        co_await std::move(leave);
+      if (*presence == NetworkManager::RoomPresence::NotIn) {
+        // The server holds no seat for the player, so a leave request would go unanswered: the room is torn
+        // down here.
+        NetworkManager::LeaveRoomV3();
         SimpleAlertView::Show(2.0f, "您被移出了房间", false);
       }
       busy.Release();

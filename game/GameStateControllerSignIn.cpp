@@ -7,10 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
 #include "engine/routine/WithTimeout.h"
+#include "game/StoreSdkListeners.h"
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
-#include "platform/store_sdk/StoreSdk.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
 #include "shell/ErrorDialog.h"
@@ -24,45 +24,7 @@ namespace {
 // The store module's id of this game (configuration of the local account service).
 constexpr const char* kGameId = "quibbo";
 
-// The sign-in module's init answer.
-struct ZELTDrawGameInitListener final : store::IInitListener {
-  static inline bool isInited = false;
-  bool isInitiating = false;
-  std::int32_t initErrorCode = 0;
-  std::string initErrorMessage;
-
-  void OnInitSuccess() override {
-    isInitiating = false;
-    initErrorCode = 0;
-    isInited = true;
-  }
-  void OnInitFailure(std::int32_t code, const std::string& message) override {
-    isInited = false;
-    initErrorCode = code;
-    initErrorMessage = message;
-    isInitiating = false;
-  }
-};
-
-// The store's login answer.
-struct ZELTDrawGameLoginListener final : store::ILoginListener {
-  bool isLogining = false;
-  bool isLoginSuccess = false;
-  std::int32_t loginErrorCode = 0;
-
-  void OnLoginSuccess(const store::StoreUser&) override {
-    isLogining = false;
-    isLoginSuccess = true;
-    loginErrorCode = 0;
-  }
-  void OnLoginFailure(std::int32_t code, const std::string&) override {
-    isLogining = false;
-    isLoginSuccess = false;
-    loginErrorCode = code;
-  }
-};
-
-// Registered with the store for the life of the program.
+// Registered with the store and the poller for the life of the program.
 ZELTDrawGameInitListener initListener;
 ZELTDrawGameLoginListener loginListener;
 
@@ -105,6 +67,8 @@ void GameStateController::ShowSignInFailure(const std::string& text) {
 
 Routine GameStateController::StoreSignIn() {
   SetLaunchingText("正在登录Zelt");
+  ZeltRunner::AddComponent(loginListener);
+  ZeltRunner::AddComponent(initListener);
   co_await WaitForNextFrame{};
   for (;;) {
     initListener.isInitiating = true;

@@ -225,7 +225,7 @@ void RoomListView::DisableShowWords() {
 }
 
 void RoomListView::DisplayAdCredit() {
-  MiniAlertView::Show(2.0f, fmt::format("您恢复了 {} 点活跃积分", TcbData::CustomDataConfig.AddCreditViaAd), false);
+  MiniAlertView::Show(2.0f, fmt::format("您恢复了 {} 点活跃积分", TcbData::LastAdvertGrant), false);
 }
 
 // --- Gates ----------------------------------------------------------------------------------------------------------

@@ -34,6 +34,8 @@ struct TcbData {
   static inline PlayerData myPlayerData;
   static inline qb::CustomDataConfig CustomDataConfig;
   static inline Signal<> OnDataSync;
+  // What the latest advert reward added (gold or credit), as the backend's reply says: the toasts show it.
+  static inline std::int32_t LastAdvertGrant = 0;
 
   static void RecordUserInfo(const cloud::CloudUser& userInfo, const cloud::CloudAuthState& authState,
                              const std::string& ticket, const std::string& token);

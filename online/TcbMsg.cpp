@@ -309,6 +309,7 @@ bool TcbMsg::ApplyReply(std::int32_t batchType, std::string_view data, std::stri
     if (!ReadRecord(base.S, info, error)) return false;
     p.ReadAds = info.ReadAds;
     p.Credit = std::clamp(SaturatingAdd(p.Credit, info.Add), kMinCreditAfterAd, kMaxCreditAfterAd);
+    TcbData::LastAdvertGrant = info.Add;
     return true;
   }
   case OperationType::AddGoldViaAd: {
@@ -316,6 +317,7 @@ bool TcbMsg::ApplyReply(std::int32_t batchType, std::string_view data, std::stri
     if (!ReadRecord(base.S, info, error)) return false;
     p.ReadAds = info.ReadAds;
     p.Gold = SaturatingAdd(p.Gold, info.Add);
+    TcbData::LastAdvertGrant = info.Add;
     return true;
   }
   case OperationType::OpenChest: {
@@ -335,11 +337,26 @@ bool TcbMsg::ApplyReply(std::int32_t batchType, std::string_view data, std::stri
     return true;
   }
   case OperationType::SyncPInfo: {
+    // Read through CloudReply: the item table's code units include lone surrogates.
+    CloudReply record;
     SyncedPlayerData synced;
-    if (!ReadRecord(base.S, synced, error)) return false;
+    if (!record.Parse(base.S, error) || !json::FromJson(record.Root(), synced, error)) return false;
+    // The record's wardrobe, when the reply carries it: a purchase or a dressing the backend refused is undone.
+    TcbUtil::EquipMap equip;
+    std::map<std::int32_t, std::int32_t> items;
+    const bool hasWardrobe = record.Has("Equip") || record.Has("Items");
+    if (hasWardrobe && !TcbUtil::ReadWardrobe(record, equip, items, error)) return false;
     p.FeedBack = synced.FeedBack;
     p.Credit = synced.Credit;
-    p.Gold = synced.Gold;
+    // Changes made after this batch left are not in the reply yet: what they changed stays as shown, and a later
+    // sync brings the backend's word on them.
+    if (!(Instance && Instance->HoldsLocalChanges())) {
+      p.Gold = synced.Gold;
+      if (hasWardrobe) {
+        p.Equip = std::move(equip);
+        p.Items = std::move(items);
+      }
+    }
     p.Achievement = synced.Achievement;
     p.Daily = synced.Daily;
     TcbData::TriggerSync();
@@ -367,6 +384,19 @@ bool TcbMsg::ApplyReply(std::int32_t batchType, std::string_view data, std::stri
   }
   default: return true;
   }
+}
+
+bool TcbMsg::HoldsLocalChanges() const {
+  const auto local = [](const TcbRequest& r) {
+    switch (r.OperationType) {
+    case OperationType::ChangeEquip:
+    case OperationType::CostCreditViaShop:
+    case OperationType::CostGoldViaShop:
+    case OperationType::ChangeSex: return true;
+    default: return false;
+    }
+  };
+  return std::any_of(reqLists_.begin(), reqLists_.end(), local);
 }
 
 // --- Life cycle and tick -------------------------------------------------------------------------------------

@@ -104,6 +104,10 @@ public:
   static void SendChangeName(const std::string& name, OperationCallback callback);
   static void SendOpBlackList(std::uint8_t action, const std::string& targetStoreId);
 
+  // Whether a queued operation carries a change the record already shows (dressing, a purchase, the sex): a
+  // profile sync answered meanwhile does not hold it yet.
+  bool HoldsLocalChanges() const;
+
   // --- The wire, for the stream and its tests ---------------------------------------------------------------
   // Whether an operation of this type awaits a reply (and so ends its batch).
   static bool AwaitsReply(OperationType type) { return static_cast<std::uint8_t>(type) >= 101; }

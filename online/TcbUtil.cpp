@@ -71,24 +71,6 @@ bool Int32Value(const json::Json& v, std::int32_t& out) {
   return v.is_string() && ParseDecimal(v.get_ref<const std::string&>(), out);
 }
 
-std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> ReadEquip(const json::Json& equip) {
-  if (!equip.is_object()) Fail("\"Equip\" is not an object");
-  std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> bySex;
-  for (auto sex = equip.begin(); sex != equip.end(); ++sex) {
-    std::int32_t sexKey = 0;
-    if (!ParseDecimal(sex.key(), sexKey) || !sex.value().is_object()) Fail("\"Equip\" has a malformed sex entry");
-    auto& parts = bySex[sexKey];
-    for (auto part = sex.value().begin(); part != sex.value().end(); ++part) {
-      std::int32_t partKey = 0;
-      std::int32_t item = 0;
-      if (!ParseDecimal(part.key(), partKey) || !Int32Value(part.value(), item))
-        Fail("\"Equip\" has a malformed body-part entry");
-      parts[partKey] = item;
-    }
-  }
-  return bySex;
-}
-
 std::vector<std::string> ReadBlackList(const json::Json& list) {
   if (!list.is_array()) Fail("\"BlackList\" is not an array");
   std::vector<std::string> ids;
@@ -128,6 +110,46 @@ std::int64_t TcbUtil::GetTimeStamp(std::chrono::system_clock::time_point utc) {
 std::string TcbUtil::ComputeContentMd5(std::span<const std::uint8_t> bytes) { return crypto::ToLowerHex(crypto::Md5(bytes)); }
 std::string TcbUtil::ComputeContentMd5(std::string_view bytes) { return crypto::Md5Hex(bytes); }
 
+bool TcbUtil::ReadWardrobe(const CloudReply& reply, EquipMap& equip, std::map<std::int32_t, std::int32_t>& items,
+                           std::string& error) {
+  json::Json worn;
+  if (!reply.Value("Equip", worn, error) || !worn.is_object()) {
+    error = "\"Equip\" is not an object";
+    return false;
+  }
+  EquipMap bySex;
+  for (auto sex = worn.begin(); sex != worn.end(); ++sex) {
+    std::int32_t sexKey = 0;
+    if (!ParseDecimal(sex.key(), sexKey) || !sex.value().is_object()) {
+      error = "\"Equip\" has a malformed sex entry";
+      return false;
+    }
+    auto& parts = bySex[sexKey];
+    for (auto part = sex.value().begin(); part != sex.value().end(); ++part) {
+      std::int32_t partKey = 0;
+      std::int32_t item = 0;
+      if (!ParseDecimal(part.key(), partKey) || !Int32Value(part.value(), item)) {
+        error = "\"Equip\" has a malformed body-part entry";
+        return false;
+      }
+      parts[partKey] = item;
+    }
+  }
+  std::u16string itemText;
+  if (!reply.Utf16Text("Items", itemText)) {
+    error = "missing \"Items\"";
+    return false;
+  }
+  std::map<std::int32_t, std::int32_t> owned;
+  if (!DecodeItemTable(itemText, owned)) {
+    error = "\"Items\" is not a readable item table";
+    return false;
+  }
+  equip = std::move(bySex);
+  items = std::move(owned);
+  return true;
+}
+
 void TcbUtil::FillPlayerData(const CloudReply& reply) {
   PlayerData& p = TcbData::myPlayerData;
   p.Name = RequireText(reply, "Name");
@@ -138,12 +160,7 @@ void TcbUtil::FillPlayerData(const CloudReply& reply) {
   p.City = RequireText(reply, "City");
   p.ChatForbidden = reply.Has("ChatForbidden") ? RequireDecimal<std::int64_t>(reply, "ChatForbidden") : 0;
   p.Daily = RequireRecord<PlayerDailyData>(reply, "Daily");
-  p.Equip = ReadEquip(RequireJson(reply, "Equip"));
-  std::u16string itemText;
-  if (!reply.Utf16Text("Items", itemText)) Fail("missing \"Items\"");
-  std::map<std::int32_t, std::int32_t> items;
-  if (!DecodeItemTable(itemText, items)) Fail("\"Items\" is not a readable item table");
-  p.Items = std::move(items);
+  if (std::string error; !ReadWardrobe(reply, p.Equip, p.Items, error)) Fail(error);
   p.Achievement = RequireRecord<AchievementInfo>(reply, "Achievement");
   p.FeedBack = RequireRecord<FeedBackInfo>(reply, "FeedBack");
   p.BlackList = ReadBlackList(RequireJson(reply, "BlackList"));

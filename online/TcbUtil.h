@@ -10,6 +10,7 @@
 #include "online/CreateRoomResponse.h"
 #include "online/GetUploadedResponse.h"
 #include "online/LittleEndianReader.h"
+#include "online/PlayerData.h"
 #include "online/QueryCustomWordDictResponse.h"
 #include "online/RandomJoinResponse.h"
 #include "online/RoomListResponse.h"
@@ -178,6 +179,11 @@ public:
   static bool ParseItems(LittleEndianReader& reader, std::map<std::int32_t, std::int32_t>& items);
   // All three: true with the table, or false with an empty table.
   static bool DecodeItemTable(std::u16string_view text, std::map<std::int32_t, std::int32_t>& items);
+  // The wardrobe of a player record: "Equip" (sex -> body part -> worn item id, keys as decimal text) and "Items"
+  // (the compressed item table). Both are taken, or neither: false with `error` when one is missing or unreadable.
+  using EquipMap = decltype(PlayerData::Equip);
+  static bool ReadWardrobe(const CloudReply& reply, EquipMap& equip, std::map<std::int32_t, std::int32_t>& items,
+                           std::string& error);
 
   // The decoder's reusable storage.
   struct DictEntry {

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
+#include <algorithm>
+
 namespace qb {
 
 void ZeltRunner::AddComponent(IZELTComponent& component) {
@@ -12,7 +14,9 @@ void ZeltRunner::AddComponent(IZELTComponent& component) {
     object.AddComponent<ZeltRunner>();
     Engine::Current().DontDestroyOnLoad(object);
   }
-  runner->components.push_back(&component);
+  // Listeners live for the whole program and are registered on every start-up: each is polled once a frame.
+  if (std::find(runner->components.begin(), runner->components.end(), &component) == runner->components.end())
+    runner->components.push_back(&component);
 }
 
 void ZeltRunner::Awake() {

@@ -19,8 +19,9 @@ public:
 
   static inline ZeltRunner* runner = nullptr;
 
-  // Registers a listener; the first registration makes the runner's object "ZELT RUNNER", kept across scene loads.
-  // The caller keeps the component alive for the rest of the run.
+  // Registers a listener (once: a second registration of the same one changes nothing); the first registration
+  // makes the runner's object "ZELT RUNNER", kept across scene loads. The caller keeps the component alive for the
+  // rest of the run.
   static void AddComponent(IZELTComponent& component);
 
   std::vector<IZELTComponent*> components;

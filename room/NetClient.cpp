@@ -145,10 +145,13 @@ void NetClient::Step() {
     socketClient->OnDisconnected(NetEvent::OnDisconnect);
     return;
   }
-  if (now - LastSendHBDate > HeartbeatInterval) {
-    Send(MsgId::C2S_HB, hb);
-    LastSendHBDate = now;
-  }
+  if (now - LastSendHBDate > HeartbeatInterval) (void)SendHeartbeat();
+}
+
+std::uint64_t NetClient::SendHeartbeat() {
+  Send(MsgId::C2S_HB, hb);
+  LastSendHBDate = Now();
+  return ++heartbeatsSent_;
 }
 
 void NetClient::Dispatch(const std::vector<std::uint8_t>& message) {
@@ -213,6 +216,8 @@ void NetClient::OnConnected() {
   tryReconnectTimes = 0;
   ApplyCache();
   LastRecvHBDate = LastSendHBDate = Now();
+  heartbeatsSent_ = heartbeatsAnswered_ = 0;
+  ++connectionNumber_;
   connectHandled_ = true;
 }
 

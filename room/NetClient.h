@@ -82,7 +82,20 @@ public:
   static double Now();
 
   // Handler state the message handlers reach.
-  void OnHeartbeatAnswered() { LastRecvHBDate = Now(); }
+  void OnHeartbeatAnswered() {
+    LastRecvHBDate = Now();
+    ++heartbeatsAnswered_;
+  }
+
+  // The connection is up and introduced: its approval has been queued, so what is sent now follows it.
+  bool IsReady() const { return connectHandled_ && socketClient->IsConnected(); }
+  // Counts the connections that came up; a question asked on one is not answered on the next.
+  std::uint64_t ConnectionNumber() const { return connectionNumber_; }
+  // Queues a heartbeat and returns its number on this connection (1 for the first). The server answers
+  // heartbeats in order, after everything sent ahead of them: once HeartbeatsAnswered() reaches the number, every
+  // answer to what was sent before it has arrived.
+  std::uint64_t SendHeartbeat();
+  std::uint64_t HeartbeatsAnswered() const { return heartbeatsAnswered_; }
 
 protected:
   void OnEnable() override;
@@ -105,6 +118,9 @@ private:
   // This connection's connect event has been handled (its approval queued, its heartbeat clocks started): only
   // then do the heartbeat and the writes run. Cleared whenever a connection is started.
   bool connectHandled_ = false;
+  std::uint64_t connectionNumber_ = 0;
+  std::uint64_t heartbeatsSent_ = 0;     // on this connection
+  std::uint64_t heartbeatsAnswered_ = 0; // on this connection
   std::optional<ReconnectRoutine> checkReconnect;
   std::vector<Connection> hooks_;
 };

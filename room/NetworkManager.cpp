@@ -10,7 +10,9 @@
 #include "online/TcbUtil.h"
 #include "platform/json/JsonRecord.h"
 #include "room/C2SMessages.h"
+#include "room/GetCurrentStage.h"
 #include "room/NetClient.h"
+#include "room/NetUtil.h"
 #include "shell/OverlayToken.h"
 #include "shell/DrawGameSettings.h"
 #include "shell/IErrorHandler.h"
@@ -277,6 +279,44 @@ Routine NetworkManager::GetMyPreviousRoom(
     co_return;
   }
   if (onResult) onResult(nullptr, "", 0);
+}
+
+Routine NetworkManager::AskStillInRoom(std::function<void(RoomPresence)> onResult) {
+  std::shared_ptr<RoomV3> room;
+  NetClient* client = NetClient::Instance;
+  if (!TryGetCurrentRoomV3(room) || !client || !client->IsReady()) {
+    if (onResult) onResult(RoomPresence::NoAnswer);
+    co_return;
+  }
+  const std::string roomId = room->RoomInfo->id;
+  auto sawState = std::make_shared<bool>(false);
+  const Connection watch = onMessageFromServer.Connect([roomId, sawState](const ServerMessageEvent& e) {
+    if (e.roomId == roomId) *sawState = true;
+  });
+  const std::string question = NetworkCommand::GetCurrentStage::GetV3();
+  client->Send(MsgId::C2S_GameMsg, std::vector<std::uint8_t>(question.begin(), question.end()));
+  const std::uint64_t connection = client->ConnectionNumber();
+  const std::uint64_t heartbeat = client->SendHeartbeat();
+  const double until = NetClient::Now() + NetClient::HeartbeatTimeout;
+  RoomPresence presence = RoomPresence::NoAnswer;
+  for (;;) {
+    co_await WaitForNextFrame{};
+    client = NetClient::Instance;
+    if (*sawState) {
+      presence = RoomPresence::StillIn;
+      break;
+    }
+    if (!client || client->ConnectionNumber() != connection || !client->IsReady() || NetClient::Now() >= until) break;
+    if (client->HeartbeatsAnswered() >= heartbeat) {
+      presence = RoomPresence::NotIn;
+      break;
+    }
+  }
+  NetUtil::Log(fmt::format("AskStillInRoom {}: {}", roomId,
+                           presence == RoomPresence::StillIn ? "still in"
+                           : presence == RoomPresence::NotIn ? "not in"
+                                                             : "no answer"));
+  if (onResult) onResult(presence);
 }
 
 void NetworkManager::AppendRoomList(const std::vector<std::string>& values, std::vector<RoomCellInfo>& roomList) {

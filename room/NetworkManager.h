@@ -111,6 +111,19 @@ public:
   // port, or (none, "", 0).
   static Routine GetMyPreviousRoom(
       std::function<void(std::shared_ptr<RoomRecord> room, std::string ip, std::int32_t port)> onResult);
+  // What the room server said of the player's seat in the current room.
+  enum class RoomPresence {
+    StillIn,  // the server answered with the room's game state: the player holds a seat
+    NotIn,    // the server answered the heartbeat sent behind the question first: it dropped the question as from
+              // a player without a seat
+    NoAnswer, // no room, no introduced connection, the connection changed, or no answer within the heartbeat
+              // time-out: the reconnect path decides
+  };
+  // Asks the room server whether the player still holds a seat in the current room: sends "GCS" and a heartbeat
+  // behind it. The server answers in order and drops the messages of a player without a seat silently, so the
+  // game state for the room arriving first means a seat, the heartbeat's answer arriving first means none.
+  // `onResult` is called once, at the latest after NetClient::HeartbeatTimeout.
+  static Routine AskStillInRoom(std::function<void(RoomPresence)> onResult);
   static Routine GetAllRoomsV3(std::int32_t cursor, std::vector<RoomCellInfo>& roomList,
                                std::function<void(std::int32_t nextCursor)> cb);
   // Appends the entries of a room-list reply's values (in reply order) to `roomList`, skipping short values,

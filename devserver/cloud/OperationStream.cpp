@@ -1,6 +1,7 @@
 // Reading, applying and answering operation batches.
 #include "devserver/cloud/OperationStream.h"
 
+#include "devserver/cloud/ItemTableEncoder.h"
 #include "devserver/cloud/Moderation.h"
 #include "devserver/cloud/SecretToken.h"
 #include "devserver/cloud/ShopCatalogue.h"
@@ -372,7 +373,12 @@ std::string OperationStream::Apply(PlayerStore::Transaction& t, const std::strin
     record["Gold"] = p.gold;
     record["Achievement"] = Stored(p.achievementJson);
     record["Daily"] = daily;
+    record["Equip"] = equip;
+    // The owned items as in the sign-in record, so the game drops what it showed of a refused purchase. The
+    // table is written by hand: its code units include lone surrogates, which no UTF-8 string can hold.
     s = json::Dump(record);
+    s.pop_back();
+    s += ",\"Items\":" + EncodeItemTable(p.items) + "}";
   }
   t.Save(p);
   return Answer(0, "", s);

@@ -63,11 +63,13 @@ std::optional<Image> ReadPng(const std::filesystem::path& path) {
   return ::testing::AssertionSuccess();
 }
 
-// Runs the client headless for `frames` frames and answers its screenshot (the run must end with 0).
-std::optional<Image> RunClient(int frames, std::vector<std::string> extraArgs, std::string* log = nullptr) {
+// Runs the client headless for `frames` frames (a count, or "end") and answers its screenshot (the run must end
+// with 0).
+std::optional<Image> RunClient(const std::string& frames, std::vector<std::string> extraArgs,
+                               std::string* log = nullptr) {
   test::TempDir home;
   const std::filesystem::path shot = home.path() / "shot.png";
-  std::vector<std::string> args{QUIBBO_CLIENT, "--headless", std::to_string(frames), "--screenshot", shot.string()};
+  std::vector<std::string> args{QUIBBO_CLIENT, "--headless", frames, "--screenshot", shot.string()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   ChildProcess client(args, ClientEnv(home));
   EXPECT_TRUE(client.Started());
@@ -86,7 +88,7 @@ constexpr std::uint32_t kSecondary = 0x4C9AFF; // theme::kSecondary: the friend 
 constexpr std::uint32_t kSurface = 0xFFFFFF;   // theme::kSurface: cards
 
 TEST(WholeProgram, HeadlessRunShowsTheGameStartMenu) {
-  const std::optional<Image> shot = RunClient(120, {"--no-sign-in"});
+  const std::optional<Image> shot = RunClient("120", {"--no-sign-in"});
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width(), 540);
   EXPECT_EQ(shot->Height(), 960);
@@ -101,7 +103,7 @@ TEST(WholeProgram, TourReachesTheRetryAndQuitDialogOverTheDimmedShell) {
   constexpr double kSeconds = app::GameTour::kDialogAt + DialogMasks::kFadeInSeconds + 0.5;
   static_assert(kSeconds < app::GameTour::kDialogAt + app::GameTour::kDialogSeconds);
   std::string log;
-  const std::optional<Image> shot = RunClient(static_cast<int>(std::lround(kSeconds * 60)), {"--tour"}, &log);
+  const std::optional<Image> shot = RunClient(std::to_string(std::lround(kSeconds * 60)), {"--tour"}, &log);
   ASSERT_TRUE(shot);
   EXPECT_NE(log.find("tour: dialog with retry and quit"), std::string::npos) << log;
   // The dialog's card, its 关闭游戏 (left) and 重试 (right) buttons, and the dimmed shell around it.
@@ -112,6 +114,19 @@ TEST(WholeProgram, TourReachesTheRetryAndQuitDialogOverTheDimmedShell) {
     const Rgba8 p = shot->GetPixel(x / 2, y / 2);
     EXPECT_LT(p.r + p.g + p.b, 3 * 80) << "not dimmed at canvas (" << x << ", " << y << ")";
   }
+}
+
+// `--headless end` (what scripts/run passes for a tour without a display) walks the whole tour, whatever its
+// length, and only then draws the screenshot: the appearance window, the tour's last step.
+TEST(WholeProgram, AHeadlessTourRunsToItsEndBeforeItsScreenshot) {
+  std::string log;
+  const std::optional<Image> shot = RunClient("end", {"--tour"}, &log);
+  ASSERT_TRUE(shot);
+  const std::size_t done = log.find("tour: done");
+  ASSERT_NE(done, std::string::npos) << log;
+  EXPECT_LT(done, log.find("screenshot of frame")) << log;
+  EXPECT_TRUE(PixelNear(*shot, 690, 922, kPrimary));    // the selected 女生 tab
+  EXPECT_TRUE(PixelNear(*shot, 540, 1596, kSecondary)); // 返回
 }
 
 // Started from an unrelated folder, with no asset folder named, the game still finds its error-code table (beside

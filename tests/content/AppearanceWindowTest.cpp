@@ -1,7 +1,8 @@
 // The appearance window on the headless SDL renderer with the shipped catalogue: the display rules as a table,
 // screenshots of the profile and wardrobe (appearance_window.png) and of the shop's preview (appearance_shop.png),
-// buying at the exact price and one gold short, wearing owned items, the sex choice and the rename gate. The operation
-// stream has no cloud client, so what the window queues stays in its queue for the checks.
+// buying at the exact price and one gold short, a purchase the backend refused undone by the sync after it, wearing
+// owned items, the sex choice and the rename gate. The operation stream has no cloud client unless a test gives it a
+// scripted one, so what the window queues stays in its queue for the checks.
 #include "content/AppearanceWindow.h"
 
 #include "content/AvatarCatalogueFile.h"
@@ -16,13 +17,19 @@
 #include "engine/ui/Theme.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFactory.h"
+#include "online/AdMgr.h"
 #include "online/TcbData.h"
 #include "online/TcbMsg.h"
+#include "online/TcbUtil.h"
+#include "platform/json/JsonRecord.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
 #include "shell/FloatingBackground.h"
+#include "shell/MiniAlertView.h"
+#include "shell/SimpleAlertView.h"
 #include "tests/engine/screenshot/ScreenshotFixture.h"
+#include "tests/support/FakeCloudClient.h"
 
 namespace qb {
 namespace {
@@ -94,6 +101,8 @@ protected:
   }
   void TearDown() override {
     ScreenshotTest::TearDown();
+    TcbUtil::App.reset();
+    TcbData::UserInfo.reset();
     SettingsStore::SetCurrent(nullptr);
     TcbData::myPlayerData = {};
     log::SetStderrEnabled(true);
@@ -108,6 +117,18 @@ protected:
     std::vector<OperationType> types;
     for (const TcbRequest& r : operations->Queue()) types.push_back(r.OperationType);
     return types;
+  }
+  // The operation stream gets a scripted cloud client and a signed-in user, so its batches leave.
+  test::FakeCloudClient& SignedIn() {
+    auto fake = std::make_unique<test::FakeCloudClient>();
+    test::FakeCloudClient& cloud = *fake;
+    TcbUtil::Init(std::move(fake), "env");
+    TcbData::UserInfo = cloud::CloudUser{std::string("uuid"), "CUSTOM"};
+    return cloud;
+  }
+  // A cl_operation answer carrying `record` as the reply of the batch's last operation.
+  static std::string Reply(const std::string& record) {
+    return json::Dump(json::Json{{"ResultCode", 0}, {"Data", json::Dump(json::Json{{"S", record}, {"I", 0}})}});
   }
   void Save(const char* name) {
     SdlImageCodec codec;
@@ -185,7 +206,8 @@ TEST_F(AppearanceWindowTest, BuysAtTheExactPriceAndOffersGoldWhenShort) {
     EXPECT_EQ(TcbData::myPlayerData.Gold, 0);
     EXPECT_TRUE(TcbData::myPlayerData.Items.contains(kSecondFemaleFace));
     EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], kSecondFemaleFace);
-    EXPECT_EQ(Queued(), (std::vector<OperationType>{OperationType::CostGoldViaShop, OperationType::ChangeEquip}));
+    EXPECT_EQ(Queued(), (std::vector<OperationType>{OperationType::CostGoldViaShop, OperationType::ChangeEquip,
+                                                    OperationType::SyncPInfo}));
     EXPECT_FALSE(window->previewWindow->gameObject().activeSelf());
     EXPECT_EQ(window->goldNumberText->text(), "0");
     EXPECT_FALSE(Cell(kSecondFemaleFace)->itemPriceTag->gameObject().activeSelf());
@@ -195,6 +217,49 @@ TEST_F(AppearanceWindowTest, BuysAtTheExactPriceAndOffersGoldWhenShort) {
   EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], kFirstFemaleFace);
   EXPECT_EQ(operations->Queue().back().OperationType, OperationType::ChangeEquip);
   EXPECT_EQ(operations->Queue().back().intParam1, kFirstFemaleFace);
+}
+
+TEST_F(AppearanceWindowTest, APurchaseTheBackendRefusedIsUndoneByTheSyncAfterIt) {
+  test::FakeCloudClient& cloud = SignedIn();
+  SimpleAlertView::Build(*canvas);
+  // The backend's record: 110 gold, the first face and the hair owned and worn (it refuses the purchase below).
+  const std::string record = R"({"FeedBack":{},"Credit":80,"Gold":110,"Achievement":{},"Daily":{},)"
+                             R"("Equip":{"0":{"1":21000013,"2":21000001}},"Items":"AgAAAEFvQAEBAAAATW9AAQEAAAA="})";
+  cloud.ReplyWith("cl_operation", Reply(record));
+  TcbData::myPlayerData.Gold = 110;
+  window->RepaintAvatarAndCurrentList();
+  Cell(kSecondFemaleFace)->OnButtonClicked();
+  window->previewWindow->OnBuyButtonClicked();
+  dialog->OnClickYes();
+  Shot();
+  EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], kSecondFemaleFace) << "shown at once";
+  for (int frame = 0; frame < 120 && !cloud.calls.size(); ++frame) Shot(); // the batch leaves after 1.5 s
+  ASSERT_EQ(cloud.calls.size(), 1u);
+  Shot();
+  Shot();
+  EXPECT_EQ(TcbData::myPlayerData.Gold, 110);
+  EXPECT_FALSE(TcbData::myPlayerData.Items.contains(kSecondFemaleFace));
+  EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], kFirstFemaleFace);
+  EXPECT_EQ(window->goldNumberText->text(), "110");
+  ASSERT_NE(Cell(kSecondFemaleFace), nullptr);
+  EXPECT_TRUE(Cell(kSecondFemaleFace)->itemPriceTag->gameObject().activeSelf()) << "for sale again";
+  EXPECT_EQ(SimpleAlertView::instance->text->text(), appearance::kPurchaseRefused);
+}
+
+TEST_F(AppearanceWindowTest, AnAdvertForGoldToastsTheGoldTheBackendGranted) {
+  SignedIn().ReplyWith("cl_operation", Reply(R"({"NowGold":1284,"Add":50,"ReadAds":1})"));
+  MiniAlertView::Build(*canvas);
+  AdMgr& adverts = engine->ActiveScene().CreateObject("Adverts").AddComponent<AdMgr>(); // no SDK: watched at once
+  window->adMgr = &adverts;
+  window->DisplayGetMoreGoldMessage();
+  EXPECT_NE(dialog->messageText->text().find("观看广告获得 <color=#FF3C5F>1</color> 颗钻石"), std::string::npos);
+  dialog->OnClickYes();
+  for (int frame = 0; frame < 240 && TcbData::myPlayerData.Gold == 1234; ++frame) Shot();
+  Shot();
+  EXPECT_EQ(TcbData::myPlayerData.Gold, 1284);
+  EXPECT_EQ(window->goldNumberText->text(), "1284");
+  ASSERT_NE(MiniAlertView::instance, nullptr);
+  EXPECT_EQ(MiniAlertView::instance->text->text(), "您获得了 50 颗钻石");
 }
 
 TEST_F(AppearanceWindowTest, RenameNeedsFiveAdvertsAndANonBlankName) {

@@ -246,5 +246,14 @@ TEST_F(RoomClientTest, ARejoinRecordLeadsBackToTheSameRoom) {
   EXPECT_EQ(Room().id, room);
 }
 
+// The local room server answers the seat question as the client reads it: the game state ahead of the heartbeat.
+TEST_F(RoomClientTest, TheSeatQuestionFindsTheSeat) {
+  ConnectAndJoin();
+  std::optional<NetworkManager::RoomPresence> answer;
+  Run(NetworkManager::AskStillInRoom([&](NetworkManager::RoomPresence p) { answer = p; }));
+  ASSERT_TRUE(driver.PollUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, NetworkManager::RoomPresence::StillIn);
+}
+
 } // namespace
 } // namespace qb

@@ -304,6 +304,44 @@ TEST_F(SignedEndToEndTest, RenameWithModerationAndBuyThroughTheOperationStream) 
   ExpectLogFree();
 }
 
+TEST_F(SignedEndToEndTest, APurchaseTheBackendRefusesIsUndoneByTheSyncAfterIt) {
+  backend->Store().LoadOrCreate("p1");
+  backend->Store().InTransaction([](PlayerStore::Transaction& t) {
+    StoredPlayer p = *t.Find("p1");
+    p.items = {{21000001, 1}};
+    p.equipJson = R"({"0":{"2":21000001}})";
+    t.Save(p);
+  });
+  ASSERT_TRUE(SignIn("p1"));
+  TcbMsg& msg = driver->CreateObject("Tcb").AddComponent<TcbMsg>();
+  // The gold was spent elsewhere meanwhile: the game still shows 100 and buys a face of 80 as the appearance window
+  // does, the profile sync after it included. The backend refuses it for want of gold.
+  backend->Store().InTransaction([](PlayerStore::Transaction& t) {
+    StoredPlayer p = *t.Find("p1");
+    p.gold = 30;
+    t.Save(p);
+  });
+  AvatarData face;
+  face.id = 21000005;
+  face.price = 80;
+  face.bodyPart = AvatarBodyPart::Head;
+  face.sex = AvatarSex::Female;
+  NetworkManager::BuyAndWearEquipment(face);
+  ASSERT_TRUE(TcbData::myPlayerData.Items.contains(face.id));
+  std::optional<bool> synced;
+  TcbMsg::SendSyncFeedBack([&synced](bool applied) { synced = applied; });
+  ASSERT_TRUE(Until([&] { return synced.has_value(); }, 0.25, [&msg] { return msg.HasBatchInFlight(); }));
+  EXPECT_EQ(synced, true);
+  const StoredPlayer p = Stored("p1");
+  EXPECT_EQ(p.gold, 30);
+  EXPECT_EQ(p.items, (std::map<std::int32_t, std::int32_t>{{21000001, 1}}));
+  EXPECT_EQ(TcbData::myPlayerData.Gold, p.gold);
+  EXPECT_EQ(TcbData::myPlayerData.Items, p.items);
+  EXPECT_EQ(TcbData::myPlayerData.Equip, (TcbUtil::EquipMap{{0, {{2, 21000001}}}}));
+  EXPECT_TRUE(sink.Contains("not enough gold"));
+  ExpectLogFree();
+}
+
 TEST_F(SignedEndToEndTest, AWatchedAdvertIsRewardedOnceAndAShortPurchaseChangesNothing) {
   ASSERT_TRUE(SignIn("p1"));
   TcbMsg& msg = driver->CreateObject("Tcb").AddComponent<TcbMsg>();

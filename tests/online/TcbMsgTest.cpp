@@ -110,21 +110,45 @@ TEST(OperationReplies, AppliedToTheRecord) {
       {"credit at least 1", 110, Data(R"({"NowCredit":0,"Add":0,"ReadAds":1})"), [](PlayerData& p) { p.Credit = 0; },
        [](const PlayerData& p) { EXPECT_EQ(p.Credit, 1); }},
       {"gold added, NowGold unused", 111, Data(R"({"NowGold":999,"Add":50,"ReadAds":2})"),
-       [](PlayerData& p) { p.Gold = 100; }, [](const PlayerData& p) { EXPECT_EQ(p.Gold, 150); EXPECT_EQ(p.ReadAds, 2); }},
+       [](PlayerData& p) { p.Gold = 100; },
+       [](const PlayerData& p) {
+         EXPECT_EQ(p.Gold, 150);
+         EXPECT_EQ(p.ReadAds, 2);
+         EXPECT_EQ(TcbData::LastAdvertGrant, 50) << "the toast shows the grant";
+       }},
       {"chest grants", 120, Data(R"([{"Id":20000001,"Count":2},{"Id":7,"Count":1}])"),
        [](PlayerData& p) { p.Items = {{7, 1}}; },
        [](const PlayerData& p) { EXPECT_EQ(p.Items, (std::map<std::int32_t, std::int32_t>{{7, 2}, {20000001, 2}})); }},
       {"sync copies five fields", 130,
        Data(R"({"FeedBack":{"Negative":1,"Positive":3},"Credit":80,"Gold":120,"Achievement":{"Fst":1,"Snd":0,"Trd":0},)"
-            R"("Daily":{"Ad":2},"Name":"ignored","Items":"ignored"})"),
-       [](PlayerData& p) { p.Name = "kept"; },
+            R"("Daily":{"Ad":2},"Name":"ignored"})"),
+       [](PlayerData& p) { p.Name = "kept", p.Items = {{5, 1}}, p.Equip = {{0, {{2, 5}}}}; },
        [](const PlayerData& p) {
          EXPECT_EQ(p.Gold, 120);
          EXPECT_EQ(p.Credit, 80);
          EXPECT_EQ(p.FeedBack.Positive, 3u);
          EXPECT_EQ(p.Daily.Ad, 2);
          EXPECT_EQ(p.Name, "kept");
+         EXPECT_EQ(p.Items, (std::map<std::int32_t, std::int32_t>{{5, 1}})) << "no wardrobe in the reply";
        }},
+      // The item table {7: 1}: its Base64 text is all below 256, so its compressed form is the text itself.
+      {"sync takes the record's wardrobe", 130,
+       Data(R"({"FeedBack":{},"Credit":80,"Gold":100,"Achievement":{},"Daily":{},"Equip":{"0":{"2":7}},)"
+            R"("Items":"AQAAAAcAAAABAAAA"})"),
+       [](PlayerData& p) { p.Gold = 20, p.Items = {{5, 1}, {7, 1}}, p.Equip = {{0, {{2, 5}}}}; },
+       [](const PlayerData& p) {
+         EXPECT_EQ(p.Gold, 100);
+         EXPECT_EQ(p.Items, (std::map<std::int32_t, std::int32_t>{{7, 1}}));
+         EXPECT_EQ(p.Equip, (TcbUtil::EquipMap{{0, {{2, 7}}}}));
+       }},
+      {"sync with an unreadable item table: nothing changed", 130,
+       Data(R"({"FeedBack":{},"Credit":80,"Gold":100,"Achievement":{},"Daily":{},"Equip":{},"Items":"?"})"),
+       [](PlayerData& p) { p.Gold = 20, p.Items = {{5, 1}}; },
+       [](const PlayerData& p) {
+         EXPECT_EQ(p.Gold, 20);
+         EXPECT_EQ(p.Items.size(), 1u);
+       },
+       false},
       {"name card adds one", 131, Data(R"({"itemId":123,"count":5})"), [](PlayerData& p) { p.Items = {{123, 1}}; },
        [](const PlayerData& p) { EXPECT_EQ(p.Items.at(123), 2); }},
       {"name accepted", 132, Data(R"({"NewName":"新名","Suc":true,"Msg":""})"), [](PlayerData& p) { p.ReadAds = 4; },
@@ -147,7 +171,7 @@ TEST(OperationReplies, AppliedToTheRecord) {
     EXPECT_EQ(TcbMsg::ApplyReply(row.type, row.data, error, nameAccepted), row.readable) << error;
     row.check(TcbData::myPlayerData);
   }
-  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(syncs, 2);
   log::SetStderrEnabled(true);
 }
 
@@ -365,6 +389,39 @@ TEST_F(TcbMsgTest, TwoWaitersOfOneTypeBothGetTheirAnswer) {
   driver.AdvanceTo(3.2);
   EXPECT_EQ(answers, (std::vector<int>{1, 2}));
   EXPECT_EQ(TcbData::myPlayerData.Credit, 20);
+}
+
+TEST_F(TcbMsgTest, ASyncAnsweredWhileChangesWaitKeepsWhatTheyChanged) {
+  // The record the backend had when the sync left: 100 gold, item 7 worn. Meanwhile the player bought item 5.
+  const std::string synced = Data(R"({"FeedBack":{},"Credit":70,"Gold":100,"Achievement":{},"Daily":{},)"
+                                  R"("Equip":{"0":{"2":7}},"Items":"AQAAAAcAAAABAAAA"})");
+  TcbData::myPlayerData.Gold = 100;
+  TcbMsg::SendSyncFeedBack(Record(1));
+  auto answer = cloud->Hold("cl_operation");
+  driver.AdvanceTo(1.6);
+  ASSERT_TRUE(msg->HasBatchInFlight());
+  TcbData::myPlayerData.Gold = 20;
+  TcbData::myPlayerData.Items = {{5, 1}, {7, 1}};
+  TcbData::myPlayerData.Equip = {{0, {{2, 5}}}};
+  TcbMsg::SendShopUseGold(5, 1);
+  TcbMsg::SendChangeEquip(2, 5);
+  answer->SetResult(cloud::CloudFunctionResult{"", "", json::Dump(json::Json{{"ResultCode", 0}, {"Data", synced}})});
+  driver.AdvanceTo(1.7);
+  EXPECT_EQ(answers, std::vector<int>{1});
+  EXPECT_EQ(TcbData::myPlayerData.Credit, 70);
+  EXPECT_EQ(TcbData::myPlayerData.Gold, 20) << "the purchase still waiting is not undone";
+  EXPECT_EQ(TcbData::myPlayerData.Items.size(), 2u);
+  EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], 5);
+
+  // Once they have gone, a sync brings the backend's word on them.
+  Ok(synced);
+  driver.AdvanceTo(3.2);
+  TcbMsg::SendSyncFeedBack(Record(2));
+  driver.AdvanceTo(4.8);
+  EXPECT_EQ(answers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(TcbData::myPlayerData.Gold, 100);
+  EXPECT_EQ(TcbData::myPlayerData.Items, (std::map<std::int32_t, std::int32_t>{{7, 1}}));
+  EXPECT_EQ(TcbData::myPlayerData.Equip[0][2], 7);
 }
 
 TEST_F(TcbMsgTest, UnreadableRepliesAreGivenUpAfterThreeTries) {

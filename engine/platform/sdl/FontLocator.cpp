@@ -3,15 +3,11 @@
 
 #include "engine/core/Log.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-
-extern char** environ;
+#include <memory>
 
 namespace qb {
 
@@ -19,45 +15,35 @@ namespace {
 
 bool Readable(const std::string& path) { return !path.empty() && ::access(path.c_str(), R_OK) == 0; }
 
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+
 } // namespace
 
 std::optional<std::string> FontLocator::FcMatch(const std::string& pattern) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  std::string program = "fc-match";
-  std::string format = "--format=%{file}";
-  std::string patternArg = pattern;
-  char* argv[] = {program.data(), format.data(), patternArg.data(), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  std::string output;
-  if (spawned == 0) {
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      output.append(buffer, static_cast<std::size_t>(n));
-      if (output.size() > 4096) break;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  // A configuration of its own, so that the process-wide one is neither made nor changed here.
+  const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  if (!config) {
+    log::Warning("fontconfig: no configuration could be loaded");
+    return std::nullopt;
   }
-  ::close(pipeFds[0]);
-  if (spawned != 0) return std::nullopt;
+  const std::unique_ptr<FcPattern, PatternDeleter> wanted(
+      FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
+  if (!wanted || !FcConfigSubstitute(config.get(), wanted.get(), FcMatchPattern)) return std::nullopt;
+  FcDefaultSubstitute(wanted.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(config.get(), wanted.get(), &result));
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+  const std::string path(reinterpret_cast<const char*>(file));
   // fontconfig answers with its best substitute when the family is missing: accept only the collection itself.
-  const std::string name = std::filesystem::path(output).filename().string();
-  if (name.rfind("NotoSansCJK", 0) != 0 || !Readable(output)) return std::nullopt;
-  return output;
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (name.rfind("NotoSansCJK", 0) != 0 || !Readable(path)) return std::nullopt;
+  return path;
 }
 
 std::optional<FontFiles> FontLocator::Locate() {
@@ -67,7 +53,7 @@ std::optional<FontFiles> FontLocator::Locate() {
   } else if (auto found = FcMatch("Noto Sans CJK SC:style=Regular")) {
     files.regular = *found;
   } else {
-    log::Error("font Noto Sans CJK SC not found (looked at {} and asked fc-match): install the Debian package "
+    log::Error("font Noto Sans CJK SC not found (looked at {} and asked fontconfig): install the Debian package "
                "fonts-noto-cjk",
                kRegularPath);
     return std::nullopt;

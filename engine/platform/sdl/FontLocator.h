@@ -1,5 +1,5 @@
-// Finds the Noto Sans CJK collection files: the Debian fonts-noto-cjk path first, then fontconfig (fc-match, run
-// without a shell). Faces are opened at collection index 2, "Noto Sans CJK SC".
+// Finds the Noto Sans CJK collection files: the Debian fonts-noto-cjk path first, then fontconfig's best match
+// (libfontconfig, in-process). Faces are opened at collection index 2, "Noto Sans CJK SC".
 #pragma once
 
 #include "engine/render/FontProvider.h"

@@ -350,6 +350,15 @@ TEST(SdlFonts, TheSimplifiedChineseFaceIsOpened) {
   TTF_Quit();
 }
 
+// fontconfig, asked in-process (the path used where the Debian paths are missing), finds both collections.
+TEST(SdlFonts, FontconfigFindsTheCollections) {
+  for (const char* pattern : {"Noto Sans CJK SC:style=Regular", "Noto Sans CJK SC:style=Bold"}) {
+    const auto file = FontLocator::FcMatch(pattern);
+    ASSERT_TRUE(file) << pattern;
+    EXPECT_EQ(std::filesystem::path(*file).filename().string().rfind("NotoSansCJK", 0), 0u) << *file;
+  }
+}
+
 TEST_F(SdlDrawingTest, PngRoundTripIsExact) {
   Image image(7, 5, Rgba8{10, 20, 30, 255});
   image.SetPixel(3, 2, Rgba8{200, 100, 50, 128});

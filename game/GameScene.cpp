@@ -26,6 +26,8 @@
 #include "game/RewindRankView.h"
 #include "game/StagePlaceholderView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/EmptyCounter.h"
+#include "lobby/EmptyInputHandler.h"
 #include "lobby/FriendListWindow.h"
 #include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
@@ -199,6 +201,14 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
     settingsView.SyncSettings(true, true, isPublic, capacity, settings, std::move(done));
   };
   readyList.closeSettingsForm = [&settingsView] { settingsView.OnBackgroundClicked(); };
+  // The idle watchdog of the waiting room, and its countdown there.
+  EmptyInputHandler& idle = flow.AddComponent<EmptyInputHandler>();
+  idle.connectionCircle = &circle;
+  idle.readyList = &readyList;
+  idle.readyCounterDown = readyList.timingClock;
+  idle.roomSettings = &settingsView;
+  idle.errorDialog = &dialog;
+  readyList.emptyCounter->emptyHandler = &idle;
   manager.paintView = &paintView;
   manager.rewindView = &rewindView;
   manager.rewindRateView = &rewindRateView;

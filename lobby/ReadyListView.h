@@ -27,7 +27,7 @@ namespace qb {
 
 
 class DialogMasks;
-
+class EmptyCounter;
 class ReadyListNode;
 class UIViewTransitionManager;
 struct DrawGameRoomCustomProperties;
@@ -48,6 +48,7 @@ public:
   SettingsForm settingsForm;
   std::function<void()> closeSettingsForm; // a dismissal of an open form (a PrepareTick record closes it)
   Handle<TimingClock> timingClock;
+  EmptyCounter* emptyCounter = nullptr; // the idle watchdog's countdown, a child of the view
   Handle<ui::Label> roomIDText, dictionaryText, timeText;
   std::array<ReadyListNode*, kSeatCount> headNodes{};
   RefreshSchedule refresh;

@@ -1,6 +1,6 @@
 // The waiting room's layout on the 1080 x 1920 canvas, above the chat: the header with the room number,
-// dictionaries and drawing time, three rows of four seats, the tool buttons and the ready button, and the start
-// countdown banner over them.
+// dictionaries and drawing time, three rows of four seats, the idle watchdog's counter, the tool buttons and the
+// ready button, and the start countdown banner over them.
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiFactory.h"
+#include "lobby/EmptyCounter.h"
 #include "lobby/ReadyListNode.h"
 #include "lobby/ReadyListView.h"
 #include "lobby/TimingClock.h"
@@ -29,9 +30,9 @@ Button& AddButton(GameObject& parent, std::vector<Connection>& links, const char
 }
 
 Label& HeaderField(GameObject& card, const char* name, const char* caption, float x) {
-  GameObject& caption_ = UiFactory::CreateObject(card, std::string(name) + "Caption", {0.5f, 0.5f}, {x, 30}, {300, 44});
+  GameObject& caption_ = UiFactory::CreateObject(card, std::string(name) + "Caption", {0.5f, 0.5f}, {x, 28}, {300, 44});
   UiFactory::CreateLabel(caption_, "Text", caption, theme::kFontSmall, theme::kInkMuted);
-  GameObject& value = UiFactory::CreateObject(card, name, {0.5f, 0.5f}, {x, -25}, {300, 60});
+  GameObject& value = UiFactory::CreateObject(card, name, {0.5f, 0.5f}, {x, -24}, {300, 60});
   Label& label = UiFactory::CreateLabel(value, "Text", "", theme::kFontBody, theme::kInk);
   label.SetFontWeight(FontWeight::Bold);
   return label;
@@ -47,7 +48,7 @@ ReadyListView& ReadyListView::Build(GameObject& canvas, EventSystem& input) {
   std::vector<Connection>& links = view.clicks_;
 
   ui::Image& header = UiFactory::CreatePanel(object, "Header", theme::kSurface, theme::kRadiusLarge, {0.5f, 1},
-                                             {0, -140}, {1080 - 2 * theme::kSpaceLarge, 170});
+                                             {0, -125}, {1080 - 2 * theme::kSpaceLarge, 150});
   GameObject& roomId = UiFactory::CreateObject(header.gameObject(), "RoomID", {0.5f, 0.5f}, {-330, 0}, {300, 130});
   view.roomIDText = &UiFactory::CreateLabel(roomId, "Text", "", theme::kFontBody, theme::kInk);
   view.roomIDText->SetRichText(true);
@@ -57,13 +58,15 @@ ReadyListView& ReadyListView::Build(GameObject& canvas, EventSystem& input) {
 
   for (int i = 0; i < kSeatCount; ++i) {
     const float x = -375 + 250 * static_cast<float>(i % 4);
-    const float y = -400 - 345 * static_cast<float>(i / 4);
+    const float y = -375 - 335 * static_cast<float>(i / 4);
     view.headNodes[static_cast<std::size_t>(i)] =
         &ReadyListNode::Build(object, "Seat" + std::to_string(i + 1), {x, y}, view);
   }
 
+  view.emptyCounter = &EmptyCounter::Build(object, {0, -1274}, {1080 - 2 * theme::kSpaceLarge, 128});
+
   const Vector2 tool{230, 100};
-  const float toolY = -1320;
+  const float toolY = -1395;
   AddButton(object, links, "Back", "离开", {-375, toolY}, tool, theme::kSecondary, [&view] { view.OnBackButtonClicked(); });
   AddButton(object, links, "Invite", "邀请", {-125, toolY}, tool, theme::kSecondary, [&view] { view.OnCopyClicked(); });
   Button& kick = AddButton(object, links, "Kick", "请出房间", {125, toolY}, tool, theme::kSurface,
@@ -73,11 +76,12 @@ ReadyListView& ReadyListView::Build(GameObject& canvas, EventSystem& input) {
   AddButton(object, links, "Settings", "房间设置", {375, toolY}, tool, theme::kSecondary,
             [&view] { view.OnSettingsButtonClicked(); });
 
-  ui::Image& glow = UiFactory::CreatePanel(object, "ReadyGlow", theme::kAccent, theme::kControlHeight / 2 + 14,
-                                           {0.5f, 1}, {0, -1460}, {640 + 28, theme::kControlHeight + 28});
+  constexpr float kReadyY = -1500, kReadyHeight = 100;
+  ui::Image& glow = UiFactory::CreatePanel(object, "ReadyGlow", theme::kAccent, kReadyHeight / 2 + 14,
+                                           {0.5f, 1}, {0, kReadyY}, {640 + 28, kReadyHeight + 28});
   glow.raycastTarget = false;
   view.readyButtonShadow = &glow;
-  Button& ready = AddButton(object, links, "Ready", "请准备", {0, -1460}, {640, theme::kControlHeight},
+  Button& ready = AddButton(object, links, "Ready", "请准备", {0, kReadyY}, {640, kReadyHeight},
                             theme::kPrimary, [&view] { view.OnReadyButtonClicked(); });
   view.readyButtonImage = ready.gameObject().GetComponent<ui::Image>();
   view.readyButtonText = ready.gameObject().GetComponentInChildren<Label>(true);

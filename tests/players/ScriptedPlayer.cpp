@@ -1,7 +1,10 @@
 // The scripted player's moves, frame by frame.
 #include "tests/players/ScriptedPlayer.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderDevice.h"
@@ -19,6 +22,7 @@
 #include "game/RewindRankView.h"
 #include "game/SelectWordView.h"
 #include "game/UIViewTransitionManager.h"
+#include "lobby/EmptyInputHandler.h"
 #include "lobby/ReadyListView.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
@@ -148,6 +152,9 @@ void ScriptedPlayer::Update() {
     // shown, through its ready button.
     if (GameStateController::instance->GetCurrentState(room->id).Version == 0) return;
     if (!options.chatUntil.empty()) {
+      // It sits in the waiting room for as long as the chat takes: the idle watchdog must not take it out.
+      if (GameObject* flow = Engine::Current().ActiveScene().FindRoot("GameFlow"))
+        if (EmptyInputHandler* idle = flow->GetComponent<EmptyInputHandler>()) idle->considerAsEmptyTime = 3600;
       Report("joined " + room->id);
       phase_ = Phase::Chatting;
       return;

@@ -13,7 +13,7 @@
 //   done
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
-// A chatting player (chatUntil set) does not ready: once in the room, and once its chat shows a line holding
+// A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
 #pragma once

@@ -6,7 +6,8 @@
 namespace qb::app {
 
 const char* CommandLine::Usage() {
-  return "usage: quibbo [--tour | --gallery] [--headless FRAMES|end [--screenshot FILE.png]] [--profile DIR]\n"
+  return "usage: quibbo [--tour | --gallery] [--headless FRAMES|end | --frames FRAMES] [--screenshot FILE.png]\n"
+         "              [--profile DIR]\n"
          "              [--no-sign-in]\n"
          "  no arguments        open the game window\n"
          "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
@@ -14,7 +15,8 @@ const char* CommandLine::Usage() {
          "  --gallery           show the widget gallery instead of the game\n"
          "  --headless FRAMES   run FRAMES frames without a display (SDL dummy driver, software renderer)\n"
          "  --headless end      with --tour: run without a display until the tour has ended\n"
-         "  --screenshot FILE   with --headless: write the last frame to FILE as PNG\n"
+         "  --frames FRAMES     run FRAMES frames in the window on the headless run's clock, then close it\n"
+         "  --screenshot FILE   with --headless or --frames: write the last frame to FILE as PNG\n"
          "  --profile DIR       keep settings and state (log) in DIR instead of the XDG folders, so that\n"
          "                      several games run side by side; $QUIBBO_PROFILE does the same\n"
          "  --no-sign-in        stay signed out (no backend needed): the start menu and the shell only\n";
@@ -41,10 +43,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       line.tour = true;
     } else if (arg == "--no-sign-in") {
       line.noSignIn = true;
-    } else if (arg == "--headless") {
+    } else if (arg == "--headless" || arg == "--frames") {
       const std::string* text = value();
       if (!text) return std::nullopt;
-      if (*text == "end") {
+      if (line.headlessFrames) {
+        error = "--headless and --frames go once, and not together";
+        return std::nullopt;
+      }
+      line.inWindow = arg == "--frames";
+      if (*text == "end" && !line.inWindow) {
         line.untilTourEnds = true;
         line.headlessFrames = 1;
         continue;
@@ -52,7 +59,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       int frames = 0;
       const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), frames);
       if (ec != std::errc() || end != text->data() + text->size() || frames < 1 || frames > 1'000'000) {
-        error = "--headless needs a frame count from 1 to 1000000, not '" + *text + "'";
+        error = arg + " needs a frame count from 1 to 1000000, not '" + *text + "'";
         return std::nullopt;
       }
       line.headlessFrames = frames;
@@ -78,7 +85,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     }
   }
   if (!line.screenshotPath.empty() && !line.headlessFrames) {
-    error = "--screenshot needs --headless";
+    error = "--screenshot needs --headless or --frames";
     return std::nullopt;
   }
   if (line.untilTourEnds && !line.tour) {

@@ -1,5 +1,6 @@
 // The game's command line: no arguments opens the game's window; `--headless N --screenshot PATH` runs N frames
-// without a display and writes the last frame as a PNG (`--headless end` with `--tour`: until the tour has ended);
+// without a display and writes the last frame as a PNG (`--headless end` with `--tour`: until the tour has ended;
+// `--frames N` runs the same counted frames in the window);
 // `--tour` plays the development tour on the game scene and
 // `--gallery` shows the widget gallery in its place; `--profile DIR` keeps this game's settings and state in DIR.
 #pragma once
@@ -11,8 +12,11 @@
 namespace qb::app {
 
 struct CommandLine {
-  // Frames to run headless; nullopt opens the window.
+  // Frames to run on the manual clock (headless, or in the window with --frames); nullopt runs the window on
+  // the wall clock until it is closed.
   std::optional<int> headlessFrames;
+  // --frames: the counted frames are drawn into the window.
+  bool inWindow = false;
   // --headless end: the headless run lasts until the tour has ended (headlessFrames is then 1, the least).
   bool untilTourEnds = false;
   std::string screenshotPath;

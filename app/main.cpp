@@ -1,5 +1,5 @@
 // The game client's entry point: reads the command line, opens the log file, installs the player's settings store,
-// opens the window (or runs headless for a screenshot) with sound, sets up the user interface's drawing and input,
+// opens the window (or runs headless, or counted frames in the window, for a screenshot) with sound, sets up the user interface's drawing and input,
 // builds the game scene (or the widget gallery) and runs the frames.
 #include "app/CommandLine.h"
 #include "app/GalleryScene.h"
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   FileLogSink logFile(FileLogSink::DefaultPath());
 
   SdlPlatformOptions options;
-  options.headless = line->headlessFrames.has_value();
+  const bool countedFrames = line->headlessFrames.has_value(); // on the manual clock
+  options.headless = countedFrames && !line->inWindow;
   // A headless run makes no sound, unless the caller chose an audio driver.
   if (options.headless) ::setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -104,11 +105,12 @@ int main(int argc, char** argv) {
   // Silent, with a logged warning, when no sound device opens. It outlives the engine's audio sources.
   SdlAudioBackend audio;
 
-  // Headless runs step a manual clock at 60 frames a second, so a screenshot shows the same frame every time.
+  // Counted runs (headless, or in the window with --frames) step a manual clock at 60 frames a second, so a
+  // screenshot shows the same frame every time, in the window as headless.
   ManualClock manualClock;
   EngineConfig config;
   config.platform = platform.get();
-  if (options.headless) config.clock = &manualClock;
+  if (countedFrames) config.clock = &manualClock;
   Engine engine(config);
   const InstantMessagingScope instantMessaging;
 
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     miniToasts = engine.AddPhaseHook(FramePhase::Update, [] { MiniAlertView::ShowCache(); });
   }
 
-  if (!options.headless) return engine.Run();
+  if (!countedFrames) return engine.Run();
 
   // The last frame's picture is read back right after the UI has drawn it. The frame pacing draws every Nth frame,
   // so the last frame that drew is kept.

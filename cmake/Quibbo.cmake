@@ -36,13 +36,17 @@ function(quibbo_library)
   target_link_libraries(${ARG_NAME} PUBLIC quibbo_options ${ARG_DEPS})
 endfunction()
 
-# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>])
-# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs.
+# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>] [PROPERTIES <CTest test properties...>])
+# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs, with the properties.
 function(quibbo_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

@@ -36,17 +36,18 @@ function(quibbo_library)
   target_link_libraries(${ARG_NAME} PUBLIC quibbo_options ${ARG_DEPS})
 endfunction()
 
-# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>] [PROPERTIES <CTest test properties...>])
-# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs, with the properties.
+# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>] [PROCESSORS <n>])
+# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs. PROCESSORS is how many of
+# CTest's job slots each case takes: a case that runs several programs at once (a backend and a client per player)
+# takes more than one, so a parallel run does not start more of them than the machine's cores and memory carry.
 function(quibbo_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;PROCESSORS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
-  if(ARG_PROPERTIES)
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
-  else()
-    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
-  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES PROCESSORS ${ARG_PROCESSORS})
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

@@ -52,19 +52,6 @@ std::vector<int> Runs(const std::vector<int>& stages) {
   return runs;
 }
 
-// Whether a player's runs follow the game's order: every stage seen in its place, the first and the last two
-// (waiting, ranking, waiting) always. A client busier than a one-second stage lasts keeps only the newest record,
-// as the game does, so it may not have shown such a stage.
-bool FollowsTheGame(const std::vector<int>& runs, const std::vector<int>& game) {
-  if (runs.size() < 3 || runs.front() != 0 || runs[runs.size() - 2] != 9 || runs.back() != 0) return false;
-  std::size_t at = 0;
-  for (int s : runs) {
-    while (at < game.size() && game[at] != s) ++at;
-    if (at++ == game.size()) return false;
-  }
-  return true;
-}
-
 // A whole game of n: the start countdown and word choice, n rounds of drawing and guessing, the replay, rating, pick
 // and its confirmation of each of the n chains, the ranking and the waiting room.
 std::vector<int> WholeGame(std::size_t n) {
@@ -73,6 +60,28 @@ std::vector<int> WholeGame(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) stages.insert(stages.end(), {5, 6, 7, 8});
   stages.insert(stages.end(), {9, 0});
   return stages;
+}
+
+// Whether a player saw the stages of `whole`, in order. A client keeps only the newest record, so a stage shorter than
+// one of its frames on a loaded machine (the 1 s prepare tick, a 0.5 s replay step) can pass unseen; the stages that
+// wait for the player (word, drawing, guess), the ranking and the waiting room are never missed.
+::testing::AssertionResult SawInOrder(const std::vector<int>& runs, const std::vector<int>& whole) {
+  const auto awaited = [](int stage) { return stage == 0 || stage == 2 || stage == 3 || stage == 4 || stage == 9; };
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    while (next < whole.size() && whole[next] != runs[i]) {
+      if (awaited(whole[next]))
+        return ::testing::AssertionFailure() << "stage " << whole[next] << " (step " << next << ") was not seen";
+      ++next;
+    }
+    if (next == whole.size())
+      return ::testing::AssertionFailure() << "stage " << runs[i] << " (seen " << i << ") out of order";
+    ++next;
+  }
+  for (; next < whole.size(); ++next)
+    if (awaited(whole[next]))
+      return ::testing::AssertionFailure() << "stage " << whole[next] << " (step " << next << ") was not seen";
+  return ::testing::AssertionSuccess();
 }
 
 Report ReadReport(const std::filesystem::path& path) {
@@ -101,7 +110,7 @@ Report ReadReport(const std::filesystem::path& path) {
       std::string drawer;
       words >> chain >> drawer >> taps;
       r.voted[{chain, drawer}] += taps;
-    } else if (what == "picked") {
+    } else if (what == "best") {
       words >> r.picked;
     } else if (what == "rejoined") {
       words >> r.rejoined;
@@ -252,8 +261,7 @@ protected:
     auto sequence = CommandSequences();
     for (const std::string& id : ids) {
       EXPECT_TRUE(reports[id].done) << id;
-      EXPECT_TRUE(FollowsTheGame(Runs(reports[id].stages), WholeGame(ids.size())))
-          << id << ": " << ::testing::PrintToString(Runs(reports[id].stages));
+      EXPECT_TRUE(SawInOrder(Runs(reports[id].stages), WholeGame(ids.size()))) << id;
       EXPECT_EQ(sequence[id], commands) << id;
     }
     const auto snapshot = Game();
@@ -380,7 +388,7 @@ TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPictu
   for (const char* id : {"p1", "p2", "p3"}) {
     EXPECT_TRUE(reports[id].done) << id;
     const std::vector<int> runs = Runs(reports[id].stages);
-    EXPECT_TRUE(FollowsTheGame(runs, WholeGame(4))) << id << ": " << ::testing::PrintToString(runs);
+    EXPECT_TRUE(SawInOrder(runs, WholeGame(4))) << id;
     EXPECT_NE(std::find(runs.begin(), runs.end(), 5), runs.end()) << id << " saw the replay";
   }
   EXPECT_EQ(CommandSequences()["p4"], std::vector<std::string>{"CW"});
@@ -466,7 +474,7 @@ TEST_F(RelayRounds, AClientKilledWhileDrawingComesBackFromItsRejoinRecordAndPlay
   const std::vector<int> runs = Runs(reports["p3"].stages);
   ASSERT_GE(runs.size(), 2u);
   EXPECT_EQ(std::vector<int>(runs.end() - 2, runs.end()), (std::vector<int>{9, 0}));
-  for (const char* id : {"p1", "p2", "p4"}) EXPECT_TRUE(FollowsTheGame(Runs(reports[id].stages), WholeGame(4))) << id;
+  for (const char* id : {"p1", "p2", "p4"}) EXPECT_TRUE(SawInOrder(Runs(reports[id].stages), WholeGame(4))) << id;
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 //   guessed <round> <from player> <strokes>    the strokes of the drawing it replayed, decoded from the record
 //   answered <round> <text>
 //   voted <chain> <drawer> <net taps>          the likes (+) or dislikes (-) it tapped on a replayed drawing (--vote)
-//   picked <drawer>                            the drawing it picked as the best of the chain it started
+//   best <drawer>                              the drawing it picked as the best of the chain it started
 //   dropped                                    left at the stage it was told to (dropAtStage)
 //   rejoined <room>                            came back to the room of its rejoin record (rejoin)
 //   chat <line>                                a line the chat shows, as its label's rich text
@@ -20,6 +20,9 @@
 // It taps 1 + (seed + chain) % 3 times on every other player's replayed drawing when told to vote, a tap every
 // 0.03 s, early in the step so that the last "VT2" leaves well before the step ends; it always picks the first
 // other drawer's drawing of the chains it started, a second after the drawings show.
+// A dictionary maker (makeDict set) joins no room: it makes, uploads and sees the dictionary passed in the word
+// workshop, reports "uploaded <name>" and is done. A picking owner (pickDict set) chooses that dictionary alone in
+// the room settings before it readies, and reports "picked <name>".
 // A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
@@ -45,6 +48,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Vector2.h"
+#include "tests/players/DictionarySteps.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +88,8 @@ struct ScriptedPlayerOptions {
   std::string chatAfter;         // types only once a shown line holds this
   std::string chatUntil;         // set: a chatting player, done once a shown line holds this
   std::vector<std::string> steps; // set: a waiting-room player (see above)
+  std::string makeDict;          // set: makes, uploads and sees passed this dictionary in the workshop, then is done
+  std::string pickDict;          // set: as the room's owner, picks this dictionary alone before readying
   std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
@@ -109,7 +115,7 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Rejoining, Joining, Playing, Chatting, Stepping, Done, Failed, Dropped };
+  enum class Phase { SigningIn, Rejoining, Workshop, Joining, Playing, Chatting, Stepping, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);
@@ -149,6 +155,8 @@ private:
   std::set<std::string> toastsSeen_; // since the step began
   bool echoed_ = false;          // a forged request's echo came back
   Connection echo_;
+  DictionarySteps dictionary_;
+  bool picked_ = false;
 };
 
 } // namespace qb::test

@@ -28,6 +28,7 @@ public:
     rooms.emplace(roomOptions, [this](std::string_view playerId, std::string_view token) {
       return cloud->VerifyRoomToken(playerId, token);
     });
+    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
   }
   ~LocalBackend() {
     rooms->Stop();

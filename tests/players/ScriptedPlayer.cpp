@@ -159,6 +159,11 @@ void ScriptedPlayer::Update() {
       phase_ = Phase::Chatting;
       return;
     }
+    if (!options.steps.empty()) {
+      Report("joined " + room->id);
+      phase_ = Phase::Stepping;
+      return;
+    }
     auto* readyList = dynamic_cast<ReadyListView*>(GameStateController::instance->transitionManager->readyList.Get());
     if (!readyList || !readyList->gameObject().activeInHierarchy() || readyList->isFadingIn) return;
     readyList->OnReadyButtonClicked();
@@ -168,6 +173,7 @@ void ScriptedPlayer::Update() {
   }
   case Phase::Playing: return Play();
   case Phase::Chatting: return Chat();
+  case Phase::Stepping: return Step();
   default: return;
   }
 }

@@ -11,14 +11,33 @@
 //   dropped                                    left at the stage it was told to (dropAtStage)
 //   chat <line>                                a line the chat shows, as its label's rich text
 //   done
+//   <step> ...                                 each waiting-room step's outcome (steps set, below)
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
 // A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
+// A waiting-room player (steps set) does not ready by itself: once in the room it runs its steps one after
+// another, each waiting for its outcome (at most 60 s) through the waiting room's public handlers, and reports it:
+//   ready                 the ready button; "ready" once the room shows it ready
+//   kick <id>             the kick button, then the seat of <id>; "kick <id>" once <id> has left the room, or
+//                         "refused <toast>" for a player who is not the owner
+//   settings <seconds>    the settings button, the drawing time stepped to <seconds> in the panel and confirmed;
+//                         "settings <seconds>" once the room holds it, or "refused <dialog text>" (closed)
+//   forge-kick <id>       a kick sent as a modified client would, past the client's owner check; "forge-kick <id>"
+//   forge-settings <s>    the same for the drawing time; "forge-settings <s>"
+//   sees <seconds>        waits until the waiting room's header shows that drawing time; "sees <seconds>"
+//   owner <id>            waits until <id> owns the room; "owner <id>"
+//   toast <text>          waits until the toast shows <text>; "toast <text>"
+//   dialog <text>         waits until the dialog shows <text>, then confirms it; "dialog <text>"
+//   kicked                waits until the room is gone, having shown "您被移出了房间"; "kicked"
+//   out                   waits until the room is gone and the room list shown; "out"
+//   touch <path> / wait <path>   a file made, or waited for (the test's way to order the players)
+// then "done", or "failed <why>".
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Vector2.h"
 
 #include <cstdint>
@@ -50,6 +69,7 @@ struct ScriptedPlayerOptions {
   std::vector<std::string> chat; // lines typed into the chat, in order
   std::string chatAfter;         // types only once a shown line holds this
   std::string chatUntil;         // set: a chatting player, done once a shown line holds this
+  std::vector<std::string> steps; // set: a waiting-room player (see above)
   std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
@@ -75,12 +95,15 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Joining, Playing, Chatting, Done, Failed, Dropped };
+  enum class Phase { SigningIn, Joining, Playing, Chatting, Stepping, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);
   void Play();
   void Chat();
+  void Step();
+  bool BeginStep(const std::string& verb, const std::string& arg);
+  std::optional<std::string> StepOutcome(const std::string& verb, const std::string& arg);
   void Draw(int round);
   void Guess(int round, const std::string& from, const std::vector<std::string>& chunks);
 
@@ -94,6 +117,13 @@ private:
   std::size_t typed_ = 0;        // chat lines typed so far
   std::size_t shownChat_ = 0;    // chat lines reported so far
   bool mayType_ = false;
+  std::size_t step_ = 0;         // the waiting-room step running
+  bool stepBegun_ = false;
+  bool stepActed_ = false;       // the step's own second move (a seat tapped, the panel confirmed) is made
+  double stepSince_ = 0;
+  std::set<std::string> toastsSeen_; // since the step began
+  bool echoed_ = false;          // a forged request's echo came back
+  Connection echo_;
 };
 
 } // namespace qb::test

@@ -2,12 +2,12 @@
 // folder, against a local backend on loopback.
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
 //                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE]
-//                          [--chat LINE]... [--chat-after TEXT] [--chat-until TEXT]
+//                          [--chat LINE]... [--chat-after TEXT] [--chat-until TEXT] [--steps "STEP|STEP|..."]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
 // report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
-// in the waiting stage after its rounds (or the lobby steps are done), 1 when the player failed, 3 when the limit
-// passed first, 4 at once (the connection dropping with the process) on the first record of the stage
+// in the waiting stage after its rounds (or its lobby or waiting-room steps are done), 1 when the player failed, 3
+// when the limit passed first, 4 at once (the connection dropping with the process) on the first record of the stage
 // --drop-at-stage names.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
     else if (arg == "--chat") options.chat.emplace_back(value);
     else if (arg == "--chat-after") options.chatAfter = value;
     else if (arg == "--chat-until") options.chatUntil = value;
-    else if (arg == "--lobby") {
+    else if (arg == "--lobby" || arg == "--steps") {
+      std::vector<std::string>& into = arg == "--lobby" ? lobbySteps : options.steps;
       for (std::size_t start = 0; start <= value.size();) {
         const std::size_t bar = std::min(value.find('|', start), value.size());
-        if (bar > start) lobbySteps.emplace_back(value.substr(start, bar - start));
+        if (bar > start) into.emplace_back(value.substr(start, bar - start));
         start = bar + 1;
       }
     }

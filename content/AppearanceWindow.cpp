@@ -26,6 +26,7 @@
 #include "online/WordFilter.h"
 #include "room/FeedbackValueTrackingManager.h"
 #include "room/NetworkManager.h"
+#include "room/UserInfo.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
@@ -244,6 +245,8 @@ Routine ChangeNameView::FilterWorldAndSend(std::string newName) {
   }
   Routine send = NetworkManager::ChangeUserName(newName);
   co_await std::move(send);
+  // Rooms and the presence card carry the local name: an accepted name is the player's there from now on.
+  if (TcbData::myPlayerData.Name == newName) UserInfo::SetZELTInfo();
   window->RepaintAvatarAndCurrentList();
   gameObject().SetActive(false);
   release();
@@ -403,10 +406,11 @@ void AppearanceWindow::OnSexToggleOn(AvatarSex sex) {
   dirty = true;
   // Part tabs without items of this sex hide; the first shown one opens.
   Toggle* first = nullptr;
-  for (std::size_t i = 0; i < std::size(kPartTabs); ++i) {
-    const bool shown = AvatarStorage::GetBodyPartCount(sex, kPartTabs[i].part) > 0;
-    partToggles[i]->gameObject().SetActive(shown);
-    if (shown && !first) first = partToggles[i];
+  for (const PartTab& tab : kPartTabs) {
+    Toggle* toggle = partToggles[static_cast<std::size_t>(tab.part)];
+    const bool shown = AvatarStorage::GetBodyPartCount(sex, tab.part) > 0;
+    toggle->gameObject().SetActive(shown);
+    if (shown && !first) first = toggle;
   }
   NetworkManager::ChangeSex(sex);
   if (first) UtilExtensions::NotifyToggleOnForcedRefresh(*toggleGroupPart, *first);
@@ -516,6 +520,7 @@ AppearanceWindow& AppearanceWindow::Build(CanvasGroup& panel, UIViewTransitionMa
   }
   GameObject& partRow = UiFactory::CreateObject(card, "Parts", {0.5f, 0.5f}, {0, -60}, {940, 80});
   w.toggleGroupPart = &partRow.AddComponent<ToggleGroup>();
+  w.partToggles.assign(kAvatarBodyPartCount, nullptr);
   for (std::size_t i = 0; i < std::size(kPartTabs); ++i) {
     const float x = (static_cast<float>(i) - 4.5f) * 94;
     Toggle& tab = UiFactory::CreateTab(partRow, kPartTabs[i].caption, kPartTabs[i].caption, {0.5f, 0.5f}, {x, 0},
@@ -525,7 +530,7 @@ AppearanceWindow& AppearanceWindow::Build(CanvasGroup& panel, UIViewTransitionMa
     w.connections.push_back(tab.onValueChanged.Connect([&w, part](bool on) {
       if (on) w.OnPartToggleOn(part);
     }));
-    w.partToggles.push_back(&tab);
+    w.partToggles[static_cast<std::size_t>(part)] = &tab;
   }
 
   // The item grid.

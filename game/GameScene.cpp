@@ -178,6 +178,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   manager.startMenu = &startMenu;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
+  // The room list's credit offers play the credit advert and its refresh asks for a profile sync.
+  RoomListView::showCreditAdReward = [advertsOfScene = Handle<AdMgr>(&adverts)](std::function<void()> onEnd) {
+    if (AdMgr* live = advertsOfScene.Get()) live->ShowCreditAdReward(std::move(onEnd));
+  };
+  RoomListView::requirePlayerSync = [] { FeedbackValueTrackingManager::RequireSync(); };
   SearchRoomView::filterText = WordFilter::Filt;
   SearchRoomView::auditText = WordCheck::Filt;
   manager.roomSettings = &roomSettings;
@@ -216,6 +221,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   controller.errorDialog = &dialog;
   controller.circle = &circle;
   controller.chatView = &chat;
+  controller.adManager = &adverts;
   controller.storePageURL = options.storePageURL;
   controller.signIn = options.signIn;
 

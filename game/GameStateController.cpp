@@ -10,6 +10,8 @@
 #include "game/UIViewTransitionManager.h"
 #include "room/GetCurrentStage.h"
 #include "room/wire/MsgId.h"
+#include "online/AdMgr.h"
+#include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
@@ -18,6 +20,7 @@
 #include "shell/Constants.h"
 #include "shell/DrawGameSettings.h"
 #include "shell/ErrorDialog.h"
+#include "shell/MiniAlertView.h"
 #include "shell/SimpleAlertView.h"
 
 #include <fmt/format.h>
@@ -294,9 +297,11 @@ void GameStateController::DisplayAdCredit() {
   if (!errorDialog) return;
   errorDialog->Show(fmt::format("您的活跃分数不足{}，无法进行游戏。<br>请您遵守游戏规则，和谐游戏，该分数会逐渐恢复。",
                                 Constants::MinCreditAllowManullyJoin),
-                    "看广告恢复", "我知道了", [](bool yes) {
-                      // The rewarded advert is not part of this build yet; the player can only close the dialog.
-                      if (yes) log::Info("Rewarded adverts are not available in this build");
+                    "看广告恢复", "我知道了", [this](bool yes) {
+                      if (!yes || !adManager) return;
+                      adManager->ShowCreditAdReward([] {
+                        MiniAlertView::Show(2.0f, fmt::format("您恢复了 {} 点活跃积分", TcbData::LastAdvertGrant), false);
+                      });
                     });
 }
 

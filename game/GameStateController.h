@@ -33,6 +33,7 @@
 
 namespace qb {
 
+class AdMgr;
 class ChatView;
 class ConnectionCircle;
 class ErrorDialog;
@@ -50,6 +51,7 @@ public:
   ErrorDialog* errorDialog = nullptr; // every dialog of the controller
   ConnectionCircle* circle = nullptr; // the busy indicator
   ChatView* chatView = nullptr;       // target of the chat queue
+  AdMgr* adManager = nullptr;         // plays the rewarded advert of the low-credit dialog
   // The store page offered by the update dialog (deployment configuration; empty: the button only closes it).
   std::string storePageURL;
   // Run the store sign-in and the sign-in chain before the network manager starts; off, the game stays signed

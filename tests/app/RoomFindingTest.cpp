@@ -1,10 +1,12 @@
 // Three lobby players, one client process each with its own profile folder, find rooms against one local backend
 // (the cloud side with the room functions and the room server that seats only reserved players, in this process):
 // a room made, listed under each filter, joined by its number, from an invitation on the clipboard and at random,
-// then refused when full, and a random join with no room to take making a public room of eight.
+// then refused when full, and a random join with no room to take making a public room of eight; and an advert, an
+// item bought and worn and a new name of one player, seen on that player's seat by the other in their room.
 #include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/RoomFunctions.h"
+#include "devserver/game/RelayRooms.h"
 #include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
 #include "tests/support/ChildProcess.h"
@@ -31,7 +33,8 @@ std::vector<std::string> ReportLines(const std::filesystem::path& path) {
 
 class RoomFinding : public ::testing::Test {
 protected:
-  RoomFinding() {
+  // `withGame`: the room server also runs the game rounds, whose records show the waiting room.
+  explicit RoomFinding(bool withGame = false) {
     devserver::CloudBackendOptions options;
     options.port = 0;
     options.devHooks = true;
@@ -47,6 +50,7 @@ protected:
     seating->Install();
     functions = std::make_unique<devserver::RoomFunctions>(*seating);
     functions->Register(*cloud);
+    if (withGame) rooms->SetGame(std::make_shared<devserver::RelayRooms>(devserver::GameTimes{}, 7));
     cloud->Start();
     rooms->Start();
     // The game's development settings with every endpoint of the backend at this test's port.
@@ -137,6 +141,55 @@ TEST_F(RoomFinding, ThreePlayersMakeListSearchJoinAndAreRefused) {
 
   std::ofstream(release).put('\n');
   ExpectExit(*owner, "owner");
+}
+
+// Two players in the same room, as players would: one watches a gold advert (the stand-in plays it to its end) and
+// gets its reward once, buys and wears an item in the appearance window and takes a new name (that advert was the
+// fifth, which the rename needs); the other, in that player's room, sees the item on the avatar and the new name on
+// the seat. The backend's record agrees with what both show.
+class WornItemSeen : public RoomFinding {
+protected:
+  WornItemSeen() : RoomFinding(true) {}
+};
+
+TEST_F(WornItemSeen, AnAdvertAPurchaseAndANewNameShowOnTheSeatTheOtherPlayerSees) {
+  constexpr const char* kFace = "21000001"; // a female face of 80 gold; a new record has 100 gold, the female sex
+  cloud->Store().LoadOrCreate("buyer");
+  cloud->Store().InTransaction([](devserver::PlayerStore::Transaction& t) {
+    devserver::StoredPlayer p = *t.Find("buyer");
+    p.readAds = 4;
+    t.Save(p);
+  });
+  const std::filesystem::path created = home.path() / "created", release = home.path() / "release";
+  auto buyer = Player("buyer", std::string("advert|buy ") + kFace + "|rename 画家小王|open|create|seat buyer " + kFace +
+                                   "|touch " + created.string() + "|wait " + release.string());
+  // Bounded polling of the buyer's process: at most 3 minutes for its room (a bound for a busy machine).
+  for (int i = 0; i < 1800 && !std::filesystem::exists(created); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(std::filesystem::exists(created)) << buyer->Output();
+  const std::vector<std::string> did = ReportLines(home.path() / "buyer" / "report.txt");
+  ASSERT_EQ(did.size(), 6u);
+  EXPECT_EQ(did[0], "advert +50 您获得了 50 颗钻石");
+  EXPECT_EQ(did[1], std::string("bought ") + kFace + " owned worn gold 70");
+  EXPECT_EQ(did[2], "renamed 画家小王 画家小王");
+  ASSERT_EQ(did[4].substr(0, 5), "room ");
+  const std::string room = did[4].substr(5, 9);
+  EXPECT_EQ(did[5], std::string("seat buyer wears ") + kFace + " named 画家小王");
+  const std::optional<devserver::StoredPlayer> record = cloud->Store().Find("buyer");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->gold, 70) << "one reward of 50, one purchase of 80";
+  EXPECT_EQ(record->name, "画家小王");
+  EXPECT_EQ(record->readAds, 0);
+  EXPECT_EQ(record->items, (std::map<std::int32_t, std::int32_t>{{21000001, 1}}));
+  EXPECT_EQ(record->equipJson, R"({"0":{"2":21000001}})");
+
+  auto watcher = Player("watcher", "open|search " + room + "|seat buyer " + kFace + "|leave");
+  ExpectExit(*watcher, "watcher");
+  EXPECT_EQ(ReportLines(home.path() / "watcher" / "report.txt"),
+            (std::vector<std::string>{"list " + room, "room " + room + " 8 public",
+                                      std::string("seat buyer wears ") + kFace + " named 画家小王", "left", "done"}));
+  std::ofstream(release).put('\n');
+  ExpectExit(*buyer, "buyer");
 }
 
 } // namespace

@@ -8,17 +8,32 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Toggle.h"
+#include "content/AppearanceWindow.h"
+#include "content/AvatarLayers.h"
+#include "content/AvatarStorage.h"
+#include "content/AvatarUI.h"
 #include "game/DevSignIn.h"
 #include "game/GameStateController.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/FilterRoomView.h"
+#include "lobby/ReadyListNode.h"
+#include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
 #include "lobby/RoomSettingsView.h"
 #include "lobby/SearchRoomView.h"
+#include "online/AdMgr.h"
+#include "online/StandInAdSdk.h"
+#include "online/TcbData.h"
+#include "online/TcbMsg.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
+#include "room/UserInfo.h"
 #include "shell/ErrorDialog.h"
+#include "shell/MiniAlertView.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace qb::test {
@@ -45,6 +60,39 @@ std::string DialogText() {
 }
 
 double Now() { return Engine::Current().Time().timeSinceLevelLoad; }
+
+// The appearance window on screen, its menu animation over.
+AppearanceWindow* ShownAppearanceWindow() {
+  AppearanceWindow* window = AppearanceWindow::instance;
+  if (!window || !window->gameObject().activeInHierarchy()) return nullptr;
+  GameStateController* c = GameStateController::instance;
+  ui::CanvasGroup* menu = c && c->transitionManager ? c->transitionManager->appearanceMenu.Get() : nullptr;
+  return menu && menu->alpha >= 1.0f ? window : nullptr;
+}
+
+// Every queued player operation has gone and been answered.
+bool StreamIdle() {
+  const TcbMsg* stream = TcbMsg::Instance;
+  return stream && stream->Queue().empty() && !stream->HasBatchInFlight() && !stream->HasParkedBatch();
+}
+
+// The start menu on screen again, the appearance window gone.
+bool BackAtTheStartMenu() {
+  GameStateController* c = GameStateController::instance;
+  ui::CanvasGroup* menu = c ? c->transitionManager->startMenu.Get() : nullptr;
+  return menu && menu->alpha >= 1.0f && !AppearanceWindow::instance->gameObject().activeInHierarchy();
+}
+
+// The seat of `playerId` in the waiting room on screen, or null.
+ReadyListNode* SeatOf(const std::string& playerId) {
+  GameStateController* c = GameStateController::instance;
+  ReadyListView* view =
+      c && c->transitionManager ? dynamic_cast<ReadyListView*>(c->transitionManager->readyList.Get()) : nullptr;
+  if (!view || !view->gameObject().activeInHierarchy()) return nullptr;
+  for (ReadyListNode* node : view->headNodes)
+    if (node && node->gameObject().activeSelf() && node->RoomPlayerID() == playerId) return node;
+  return nullptr;
+}
 
 // The room list is on screen, its fetch done and the menu animation over.
 bool ListSettled(const RoomListView& view) {
@@ -106,12 +154,82 @@ bool LobbyPlayer::Begin(const std::string& verb, const std::string& arg) {
     view->TryRandomStartGame();
   } else if (verb == "leave") {
     StartRoutine(NetworkManager::LeaveRoom(nullptr, nullptr));
+  } else if (verb == "buy" && !AvatarStorage::TryGetData(std::atoi(arg.c_str()))) {
+    Fail("no item " + arg);
+  } else if (verb == "buy" || verb == "rename" || verb == "advert") {
+    GameStateController::instance->transitionManager->TransitionFromStartMenuToAppearanceMenu();
   } else if (verb == "touch") {
     std::ofstream(arg).put('\n');
-  } else if (verb != "wait") {
+  } else if (verb != "wait" && verb != "seat") {
     Fail("unknown step " + verb);
   }
   return true;
+}
+
+// The hands of an appearance step on the window on screen; false while they must wait or after a failure.
+bool LobbyPlayer::AppearanceHands(const std::string& verb, AppearanceWindow& window) {
+  if (verb == "buy") {
+    // The item's part tab, its cell, the preview's buy button, then "确认".
+    const AvatarData& item = *AvatarStorage::TryGetData(std::atoi(arg_.c_str()));
+    window.partToggles[static_cast<std::size_t>(item.bodyPart)]->SetIsOn(true);
+    const auto cell = std::find_if(window.nodes.begin(), window.nodes.end(), [&](AppearanceNode* node) {
+      return node->DataID() == item.id && node->gameObject().activeSelf();
+    });
+    if (cell == window.nodes.end()) {
+      Fail("no cell for item " + arg_);
+      return false;
+    }
+    (*cell)->OnButtonClicked();
+    window.previewWindow->OnBuyButtonClicked();
+    if (DialogText().find("确认要花费") == std::string::npos) {
+      Fail("no purchase question but \"" + DialogText() + "\"");
+      return false;
+    }
+    TheDialog()->OnClickYes();
+    return true;
+  }
+  if (verb == "rename") {
+    window.OnChangeNameButtonClicked();
+    if (!window.changeNameView->gameObject().activeSelf()) {
+      Fail("no rename dialog but \"" + DialogText() + "\"");
+      return false;
+    }
+    window.changeNameView->input->SetText(arg_);
+    window.changeNameView->OnConfirm();
+    return true;
+  }
+  // "观看广告" on the gold offer; while the advert still loads the game says so, and the player tries again.
+  auto sdk = std::dynamic_pointer_cast<StandInAdSdk>(window.adMgr->sdk);
+  if (!sdk || Now() < retryAt_) return false;
+  goldBefore_ = NetworkManager::GetCurrentGold();
+  window.DisplayGetMoreGoldMessage();
+  TheDialog()->OnClickYes();
+  advert_ = sdk->window;
+  retryAt_ = Now() + 2;
+  return advert_->gameObject().activeSelf();
+}
+
+// The report line of an appearance step's outcome, empty while it has none yet.
+std::string LobbyPlayer::AppearanceOutcome(const std::string& verb) const {
+  // Every operation has gone and been answered: the purchase with its dressing and profile sync, the new name, the
+  // reward.
+  if (!StreamIdle()) return {};
+  if (verb == "buy") {
+    const AvatarData& item = *AvatarStorage::TryGetData(std::atoi(arg_.c_str()));
+    return "bought " + arg_ + (NetworkManager::IsItemUnlocked(item.id) ? " owned" : " refused") +
+           (NetworkManager::IsItemWearing(item) ? " worn" : " unworn") + " gold " +
+           std::to_string(NetworkManager::GetCurrentGold());
+  }
+  if (verb == "rename") {
+    if (AppearanceWindow::instance->changeNameView->gameObject().activeSelf()) return {};
+    return "renamed " + TcbData::myPlayerData.Name + " " + UserInfo::userCustomName;
+  }
+  // Watched to the end: the stand-in has closed itself, and the reward was applied and told.
+  const MiniAlertView* toast = MiniAlertView::instance;
+  if (advert_->gameObject().activeSelf() || NetworkManager::GetCurrentGold() == goldBefore_ || !toast ||
+      !toast->gameObject().activeSelf())
+    return {};
+  return "advert +" + std::to_string(NetworkManager::GetCurrentGold() - goldBefore_) + " " + toast->text->text();
 }
 
 // Whether the step begun has its outcome, reported.
@@ -193,6 +311,38 @@ bool LobbyPlayer::Settled(const std::string& verb) {
     std::shared_ptr<RoomRecord> room;
     if (NetworkManager::TryGetCurrentRoom(room) || !ListSettled(view)) return false;
     Report("left");
+    return true;
+  }
+  if (verb == "buy" || verb == "rename" || verb == "advert") {
+    // The appearance window's steps: the player's hands, then the outcome reported and the way back, then the start
+    // menu on screen again.
+    if (phase_ == 2) return age >= 0.5 && BackAtTheStartMenu();
+    AppearanceWindow* window = ShownAppearanceWindow();
+    if (age < 0.5 || !window) return false;
+    if (phase_ == 0) {
+      if (!AppearanceHands(verb, *window)) return false;
+      phase_ = 1;
+    } else {
+      const std::string outcome = AppearanceOutcome(verb);
+      if (outcome.empty()) return false;
+      Report(outcome);
+      window->QuitToStartMenu();
+      phase_ = 2;
+    }
+    since_ = Now();
+    return false;
+  }
+  if (verb == "seat") {
+    std::istringstream words(arg_);
+    std::string player;
+    std::int32_t id = 0;
+    words >> player >> id;
+    const AvatarData* item = AvatarStorage::TryGetData(id);
+    ReadyListNode* seat = SeatOf(player);
+    if (!item || !seat || !seat->head->gameObject().activeInHierarchy()) return false;
+    const AvatarLayers::Layer& layer = seat->head->layers()[AvatarLayerOf(item->bodyPart)];
+    if (!layer.shown || layer.picture != item->sprite) return false;
+    Report("seat " + player + " wears " + std::to_string(id) + " named " + seat->nameText->text());
     return true;
   }
   if (verb == "wait") return std::filesystem::exists(arg_);

@@ -10,16 +10,32 @@
 //                             when no question or no outcome comes); "room ..." or "refused <text>"
 //   random                    the random-join button; "room ..." or "refused <text>"
 //   leave                     the room left; "left"
+//   buy <item id>             the start menu's way to the appearance window, the item's part tab, its cell, "购买"
+//                             and "确认", then back once the profile sync after it has answered;
+//                             "bought <id> owned|refused worn|unworn gold <n>"
+//   seat <player id> <item id>  the waiting room's seat of that player once its avatar shows the item's picture on
+//                             the item's layer; "seat <player id> wears <item id> named <the seat's name>"
+//   rename <name>             the appearance window's rename button, the name typed and confirmed, back once the
+//                             dialog has closed; "renamed <the record's name> <the name rooms get>"
+//   advert                    the appearance window's gold button, "观看广告" (again after a while while the advert
+//                             loads), the stand-in advert played to its end, back once the reward came;
+//                             "advert +<gold gained> <the toast>"
 //   touch <path> / wait <path>  a file made, or waited for (the test's way to order the players)
 // and "done" at the end, or "failed <why>".
 #pragma once
 
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace qb {
+class AppearanceWindow;
+class StandInAdvertWindow;
+} // namespace qb
 
 namespace qb::test {
 
@@ -42,6 +58,8 @@ private:
   void Fail(const std::string& why);
   bool Begin(const std::string& verb, const std::string& arg);
   bool Settled(const std::string& verb);
+  bool AppearanceHands(const std::string& verb, AppearanceWindow& window);
+  std::string AppearanceOutcome(const std::string& verb) const;
   std::string RoomLine() const;
   std::string ListLine() const;
 
@@ -55,6 +73,8 @@ private:
   double since_ = 0;
   double retryAt_ = 0;
   std::string arg_;
+  std::int32_t goldBefore_ = 0;
+  const StandInAdvertWindow* advert_ = nullptr; // the advert stand-in an advert step plays
   std::ofstream report_;
 };
 

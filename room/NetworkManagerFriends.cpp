@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "platform/json/JsonRecord.h"

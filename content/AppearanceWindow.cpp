@@ -61,7 +61,8 @@ std::int64_t Likes(std::int64_t positive, std::int64_t negative) { return std::m
 std::string AdvertButtonCaption(std::int32_t credit) {
   if (credit < TcbData::CustomDataConfig.maxCredit)
     return fmt::format("观看广告\n ( +{} 活跃评分 )", TcbData::CustomDataConfig.AddCreditViaAd);
-  return "观看广告\n( +1000 <sprite=0> )";
+  // The label's rich text has no inline pictures: the diamond icon of the caption is written as its name.
+  return "观看广告\n( +1000 钻石 )";
 }
 
 } // namespace appearance

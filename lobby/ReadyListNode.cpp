@@ -65,7 +65,7 @@ ReadyListNode& ReadyListNode::Build(GameObject& parent, std::string name, Vector
 
 void ReadyListNode::SyncWithPlayerInfo(const RoomPlayerRecord* player, bool isLeader, bool isMe, bool isInKickMode) {
   gameObject().SetActive(true);
-  if (ui::Image* bg = background.Get()) bg->color = isMe && player ? selfBGColor : normalBGColor;
+  OnToggleValueChanged(isOn);
   auto show = [](Handle<GameObject>& icon, bool on) {
     if (GameObject* object = icon.Get()) object->SetActive(on);
   };
@@ -105,10 +105,17 @@ void ReadyListNode::SyncAsDisabled() {
   gameObject().SetActive(false);
 }
 
+void ReadyListNode::OnToggleValueChanged(bool value) {
+  isOn = value;
+  if (ui::Image* bg = background.Get()) bg->color = value ? selfBGColor : normalBGColor;
+  if (parentView) parentView->OnViewUserDetailChanged();
+}
+
 void ReadyListNode::OnPointerClick() {
+  if (!gameObject().activeInHierarchy() || !parentView) return;
+  parentView->ToggleSeat(*this);
   const GameObject* kick = kickIcon.Get();
-  if (!kick || !kick->activeSelf() || playerID.empty() || !gameObject().activeInHierarchy()) return;
-  if (parentView) parentView->OnKickHeadClicked(playerID);
+  if (kick && kick->activeSelf() && !playerID.empty()) parentView->OnKickHeadClicked(playerID);
 }
 
 } // namespace qb

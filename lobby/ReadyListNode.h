@@ -1,6 +1,7 @@
 // One seat of the waiting room: the player's avatar and name (coloured by credit, "[离开] " while away) with the
 // owner, ready, "me" and kick marks, an open seat with its question mark, or hidden beyond the room's capacity.
-// A tap on a seat that shows its kick mark asks the waiting room to kick that player.
+// A tap selects the seat (its player's card shows) and, on a seat that shows its kick mark, asks the waiting room
+// to kick that player.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -30,6 +31,7 @@ public:
   Color normalBGColor, selfBGColor;
   Color normalNameTextColor;
   std::string playerID; // the room player id shown; empty for an open or hidden seat
+  bool isOn = false;    // the seat is selected (its player's card shows)
 
   static ReadyListNode& Build(GameObject& parent, std::string name, Vector2 position, ReadyListView& view);
 
@@ -37,7 +39,9 @@ public:
   // `player` null: an open seat.
   void SyncWithPlayerInfo(const RoomPlayerRecord* player, bool isLeader, bool isMe, bool isInKickMode);
   void SyncAsDisabled();
-  // A tap on the seat.
+  // The seat's selection changed (and on each fill): its background follows it and the card follows the seat.
+  void OnToggleValueChanged(bool value);
+  // A tap on the seat: it selects the seat, and kicks its player in kick mode.
   void OnPointerClick();
 
 private:

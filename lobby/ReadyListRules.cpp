@@ -48,4 +48,11 @@ bool RefreshSchedule::Step(float dt) {
   return *dirty_ <= 0;
 }
 
+CardPlacement CardPlacementFor(int seatIndex) {
+  static constexpr float kX[] = {0, 250, -250, 0};
+  const int column = ((seatIndex % 4) + 4) % 4;
+  const int row = seatIndex / 4;
+  return {column < 2, kX[column], row == 0 ? 305.0f : row == 2 ? -305.0f : 0.0f};
+}
+
 } // namespace qb

@@ -19,6 +19,15 @@ std::string DictionaryDisplayText(std::string_view dictName);
 // The invitation put on the clipboard: the room number between "[@" and "@]", then the store page address.
 std::string InvitationText(std::string_view roomId, std::string_view storePageURL);
 
+// Where the player card of the seat at `seatIndex` (four seats a row) shows: the pointer on its left or right
+// side at `pointerY`, the card at `x`.
+struct CardPlacement {
+  bool pointerLeft;
+  float x;
+  float pointerY;
+};
+CardPlacement CardPlacementFor(int seatIndex);
+
 // When the waiting room redraws: room events only schedule a redraw, so a burst of events gives one.
 class RefreshSchedule {
 public:

@@ -10,6 +10,7 @@
 #include "game/GameStateJson.h"
 #include "game/UIViewTransitionManager.h"
 #include "lobby/ReadyListNode.h"
+#include "lobby/ReadyListUserDetailPreview.h"
 #include "lobby/TimingClock.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/share/ShareSheet.h"
@@ -19,6 +20,7 @@
 #include "room/UserSharedBooleanMask.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/ErrorDialog.h"
+#include "shell/MiniAlertView.h"
 #include "shell/SimpleAlertView.h"
 #include "shell/UtilExtensions.h"
 
@@ -47,6 +49,7 @@ DrawGameRoomCustomProperties SettingsOf(const RoomRecord& room) {
 // --- Activation -------------------------------------------------------------------------------------------------------
 
 void ReadyListView::OnEnable() {
+  ClearSeatSelection();
   isInKickMode = false;
   refresh.Clear();
   events_.clear();
@@ -85,10 +88,15 @@ void ReadyListView::Update() {
     }
     refresh.Clear();
     SyncWithRoomInfo(*room);
+    viewUserDetailChanged = true;
   }
   if (ui::Image* glow = readyButtonShadow.Get()) {
     const double t = Engine::Current().Time().timeSinceLevelLoad;
     glow->color.a = static_cast<float>(std::sin(2.5 * t) * 0.5 + 0.5);
+  }
+  if (viewUserDetailChanged) {
+    viewUserDetailChanged = false;
+    OnViewUserDetailButtonClicked();
   }
 }
 
@@ -159,6 +167,35 @@ void ReadyListView::OnKickHeadClicked(const std::string& kickID) {
   }
   StartRoutine(TryKickPlayerOutOfRoom(kickID));
 }
+
+void ReadyListView::ToggleSeat(ReadyListNode& seat) {
+  const bool on = !seat.isOn;
+  for (ReadyListNode* node : headNodes)
+    if (node && node != &seat && node->isOn) node->OnToggleValueChanged(false);
+  seat.OnToggleValueChanged(on);
+}
+
+void ReadyListView::ClearSeatSelection() {
+  for (ReadyListNode* node : headNodes)
+    if (node && node->isOn) node->OnToggleValueChanged(false);
+}
+
+void ReadyListView::OnViewUserDetailButtonClicked() {
+  for (int i = 0; i < kSeatCount; ++i) {
+    ReadyListNode* seat = headNodes[static_cast<std::size_t>(i)];
+    if (!seat || !seat->isOn || isInKickMode || !seat->gameObject().activeInHierarchy() || seat->playerID.empty())
+      continue;
+    // A player who has left keeps the card as it is until the seat is redrawn.
+    std::shared_ptr<RoomPlayerRecord> player;
+    if (!NetworkManager::TryFindPlayerInfo(seat->playerID, player)) return;
+    const CardPlacement at = CardPlacementFor(i);
+    if (detail) detail->SetData(*player, at.x, at.pointerY, at.pointerLeft);
+    return;
+  }
+  if (detail && !detail->CurrentTrackingPlayerRoomID().empty()) detail->OnCloseButtonClicked();
+}
+
+void ReadyListView::AddFriend(const std::string& id) { StartRoutine(TryAddUserAsFriend(id)); }
 
 void ReadyListView::OnSettingsButtonClicked() { StartRoutine(TryChangeRoomSettingsProperty()); }
 
@@ -232,6 +269,30 @@ Routine ReadyListView::TryChangeRoomSettingsProperty() {
   if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
 }
 
+Routine ReadyListView::TryAddUserAsFriend(std::string userID) {
+  if (NetworkManager::IsMe(userID)) {
+    SimpleAlertView::Show(2.0f, "不能添加自己为好友。", false);
+    co_return;
+  }
+  std::string storeID;
+  if (!NetworkManager::TryGetPlayerZeltID(userID, storeID)) co_return;
+  // The profile's store id is the player's own word; the request goes only to the store id the server seated.
+  if (storeID != userID) {
+    log::Warning("ReadyListView: the profile of {} names another store id; no friend request sent",
+                 log::Escaped(userID));
+    co_return;
+  }
+  if (NetworkManager::HasFriend(storeID)) {
+    SimpleAlertView::Show(2.0f, "对方已经是您的好友。", false);
+    co_return;
+  }
+  if (ConnectionCircle* busy = circle.Get()) busy->RequireCircle(*this);
+  co_await NetworkManager::SendFriendRequest(storeID, errorDialog.Get(), [](bool sent) {
+    if (sent) MiniAlertView::Show(1.5f, "已发送好友请求", false);
+  });
+  if (ConnectionCircle* busy = circle.Get()) busy->ReleaseCircle(*this);
+}
+
 // --- Game state -------------------------------------------------------------------------------------------------------
 
 Routine ReadyListView::OnMyStateChanged(const GameStateJson& state) {
@@ -243,6 +304,7 @@ Routine ReadyListView::OnMyStateChanged(const GameStateJson& state) {
   } else {
     InterruptCountdown();
   }
+  if (detail) detail->gameObject().SetActive(false);
   co_return;
 }
 

@@ -29,6 +29,7 @@ namespace qb {
 class DialogMasks;
 class EmptyCounter;
 class ReadyListNode;
+class ReadyListUserDetailPreview;
 class UIViewTransitionManager;
 struct DrawGameRoomCustomProperties;
 
@@ -55,6 +56,8 @@ public:
   Handle<ui::Image> readyButtonShadow, readyButtonImage, kickButtonImage;
   Handle<ui::Label> readyButtonText, kickButtonText;
   bool isInKickMode = false;
+  bool viewUserDetailChanged = false; // the player card follows the selected seat on the next frame
+  ReadyListUserDetailPreview* detail = nullptr; // the player card, a child of the view
   bool lastAmIOwner = false;
   std::string storePageURL; // the store page the invitation links to (configuration)
 
@@ -73,6 +76,14 @@ public:
   void OnSettingsButtonClicked();
   void OnCopyClicked();
   void OnKickHeadClicked(const std::string& kickID);
+  void OnViewUserDetailChanged() { viewUserDetailChanged = true; }
+  // The card's friend-request button.
+  void AddFriend(const std::string& id);
+  // Shows the card beside the selected seat's player, moves it, or closes it.
+  void OnViewUserDetailButtonClicked();
+  // A seat's selection: at most one seat is selected; selecting the selected one again clears it.
+  void ToggleSeat(ReadyListNode& seat);
+  void ClearSeatSelection();
 
   // Redraws header, seats and buttons from `room`.
   void SyncWithRoomInfo(const RoomRecord& room);
@@ -92,6 +103,7 @@ private:
   Routine TryLeaveRoom();
   Routine TryKickPlayerOutOfRoom(std::string playerID);
   Routine TryChangeRoomSettingsProperty();
+  Routine TryAddUserAsFriend(std::string userID);
 
   std::vector<Connection> events_;
   std::vector<Connection> clicks_;

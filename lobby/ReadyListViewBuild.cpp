@@ -10,6 +10,7 @@
 #include "engine/ui/UiFactory.h"
 #include "lobby/EmptyCounter.h"
 #include "lobby/ReadyListNode.h"
+#include "lobby/ReadyListUserDetailPreview.h"
 #include "lobby/ReadyListView.h"
 #include "lobby/TimingClock.h"
 #include "shell/DialogMasks.h"
@@ -62,6 +63,8 @@ ReadyListView& ReadyListView::Build(GameObject& canvas, EventSystem& input) {
     view.headNodes[static_cast<std::size_t>(i)] =
         &ReadyListNode::Build(object, "Seat" + std::to_string(i + 1), {x, y}, view);
   }
+  // The player card over the seats, its centre on the middle row.
+  view.detail = &ReadyListUserDetailPreview::Build(object, -710, view);
 
   view.emptyCounter = &EmptyCounter::Build(object, {0, -1274}, {1080 - 2 * theme::kSpaceLarge, 128});
 

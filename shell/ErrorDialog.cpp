@@ -22,7 +22,11 @@ void ErrorDialog::Awake() {
 }
 
 void ErrorDialog::SetCaption(ui::Button* button, ui::Label* label, std::string_view caption) {
-  if (label) label->SetText(caption);
+  if (label) {
+    label->SetText(caption);
+    // A caption of two lines (an answer with what it earns under it) fits the button in the smaller size.
+    label->SetFontSize(caption.find('\n') == std::string_view::npos ? ui::theme::kFontBody : ui::theme::kFontCaption);
+  }
   if (button) button->gameObject().SetActive(!caption.empty());
 }
 

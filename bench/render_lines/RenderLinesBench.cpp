@@ -1,7 +1,7 @@
 // Draws a deterministic 60-second drawing (200 strokes, 6,000 points, widths 1 to 20 px) into a 512 x 512 render
 // texture through the headless SDL render device, anti-aliased, and reads it back; Cairo draws the same strokes in
-// the same run with its default anti-aliasing. The replay case decodes the drawing's chunks and replays them as the
-// guessing panel does (decode, set the pooled lines, render once).
+// the same run with its default anti-aliasing, and the two pictures are compared. The replay case decodes the drawing's
+// chunks and replays them as the guessing panel does (decode, set the pooled lines, render once).
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/core/Log.h"
 #include "bench/support/SketchDrawing.h"
@@ -82,6 +82,13 @@ void BM_RenderLines(benchmark::State& state) {
     cairo += CairoDraw(drawing, camera, cairoPixels);
     benchmark::DoNotOptimize(cairoPixels.data());
   }
+  // How far the two pictures are apart: the mean difference of a colour channel (0 ... 255). Both backgrounds are
+  // opaque, so Cairo's premultiplied B, G, R compare directly.
+  const Image picture = platform->Device().ReadPixels(camera.targetTexture.get());
+  double difference = 0;
+  for (std::size_t i = 0; i + 3 < picture.SizeBytes() && i + 3 < cairoPixels.size(); i += 4)
+    for (std::size_t k = 0; k < 3; ++k) difference += std::abs(picture.Data()[i + k] - cairoPixels[i + 2 - k]);
+  state.counters["mean_channel_difference"] = difference / (kSize * kSize * 3.0);
   const double n = static_cast<double>(state.iterations());
   state.counters["points_per_s"] = bench::kSketchStrokes * bench::kSketchPointsPerStroke * n / ours;
   state.counters["ms_per_drawing"] = ours / n * 1000;

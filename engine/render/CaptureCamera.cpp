@@ -33,22 +33,21 @@ bool CaptureCamera::Render(RenderDevice& device, std::span<const LineRenderer* c
     device.DrawQuad(quad);
   }
   const Affine2 map = WorldToTarget(width, height);
-  tessellator_.SetFeather(device.EdgeFeather());
   // Consecutive lines of one shading go out as one batch, keeping the drawing order.
   Shading batchShading = Shading::Normal;
-  mesh_.Clear();
+  const auto flush = [&] {
+    if (!polylines_.empty()) device.DrawPolylines(points_, polylines_, batchShading);
+    points_.clear();
+    polylines_.clear();
+  };
   for (const LineRenderer* line : lines) {
     if (line == nullptr) continue;
     const Shading shading = line->sharedMaterial ? line->sharedMaterial->GetShading() : Shading::Normal;
-    if (shading != batchShading && !mesh_.Empty()) {
-      device.DrawTriangles(nullptr, mesh_.vertices, mesh_.indices, batchShading);
-      mesh_.Clear();
-    }
+    if (shading != batchShading) flush();
     batchShading = shading;
-    tessellator_.Append(*line, map, mesh_);
+    polylines_.push_back(AppendMapped(*line, map, points_));
   }
-  if (!mesh_.Empty()) device.DrawTriangles(nullptr, mesh_.vertices, mesh_.indices, batchShading);
-  mesh_.Clear();
+  flush();
   device.SetRenderTarget(previous);
   device.SetClipRect(clip);
   return true;

@@ -7,14 +7,14 @@
 #include "engine/render/Affine2.h"
 #include "engine/render/Color.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/LineTessellator.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Polyline.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Vec2.h"
 
 #include <span>
+#include <vector>
 
 namespace qb {
 
@@ -34,8 +34,8 @@ public:
   Affine2 WorldToTarget(int targetWidth, int targetHeight) const;
 
 private:
-  LineTessellator tessellator_;
-  Mesh mesh_;
+  std::vector<Vec2> points_;
+  std::vector<Polyline> polylines_;
 };
 
 } // namespace qb

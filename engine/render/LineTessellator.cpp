@@ -1,6 +1,8 @@
 // Thick polyline tessellation with round caps and joins.
 #include "engine/render/LineTessellator.h"
 
+#include "engine/render/Polyline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -89,10 +91,8 @@ void LineTessellator::AppendFan(Vec2 center, Vec2 from, Vec2 to, float angle, in
 void LineTessellator::Append(const LineRenderer& line, const Affine2& worldToTarget, Mesh& mesh) {
   if (line.PositionCount() < 2) return;
   scratch_.clear();
-  for (const Vector3& p : line.Positions()) scratch_.push_back(worldToTarget.Apply({p.x, p.y}));
-  const float k = worldToTarget.LengthScale();
-  AppendPolyline(scratch_, line.startWidth * k, line.endWidth * k, line.startColor.ToRgba8(),
-                 line.endColor.ToRgba8(), mesh);
+  const Polyline p = AppendMapped(line, worldToTarget, scratch_);
+  AppendPolyline(scratch_, p.startWidth, p.endWidth, p.startColor, p.endColor, mesh);
 }
 
 void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWidth, float endWidth,
@@ -210,9 +210,6 @@ void LineTessellator::AppendPolyline(std::span<const Vec2> points, float startWi
       }
     }
     const float ia = inner(ha), ib = inner(hb);
-    // With a fringe, the solid quad reaches a quarter feather past both ends: such rasterisers give a pixel whose
-    // centre lies exactly on the edge two triangles share to neither, and the overlap leaves no such edge between
-    // this quad and the next quad, fan or cap. It stays well inside the fringe (opaque overlap is invisible).
     // With a fringe, the solid quad reaches a quarter feather past both ends: such rasterisers give a pixel whose
     // centre lies exactly on the edge two triangles share to neither, and the overlap leaves no such edge between
     // this quad and the next quad, fan or cap. It stays well inside the fringe (opaque overlap is invisible).

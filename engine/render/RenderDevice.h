@@ -5,6 +5,7 @@
 
 #include "engine/render/Color.h"
 #include "engine/render/Image.h"
+#include "engine/render/Polyline.h"
 #include "engine/render/QuadDraw.h"
 #include "engine/render/RectF.h"
 #include "engine/render/Shading.h"
@@ -40,10 +41,6 @@ public:
   virtual Vec2 TargetSize() const = 0;
   // The reference canvas size of the screen target.
   virtual Vec2 CanvasSize() const = 0;
-  // The width, in units of the current target, of the alpha ramp at a shape's edge that gives about one output
-  // pixel of coverage on this device (one pixel where vertex colours interpolate exactly).
-  virtual float EdgeFeather() const { return 1; }
-
   // Fills the whole current target (on screen: the canvas; the letter-box bars stay black).
   virtual void Clear(Color color) = 0;
   // Limits drawing to a rectangle of the current target; nullopt draws everywhere.
@@ -53,6 +50,10 @@ public:
   virtual void DrawQuad(const QuadDraw& quad) = 0;
   // Indexed triangles, three indices each, referring to `vertices`. With a texture, vertex colours multiply it.
   virtual void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                             Shading shading = Shading::Normal) = 0;
+  // Thick polylines (round caps and joins) over `points`, in target units, anti-aliased over about one output pixel
+  // at their edges, later lines over earlier ones.
+  virtual void DrawPolylines(std::span<const Vec2> points, std::span<const Polyline> lines,
                              Shading shading = Shading::Normal) = 0;
 
   // The pixels of a render target, or of the screen's canvas area at output resolution (nullptr). Drawing already

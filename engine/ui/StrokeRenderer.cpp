@@ -3,12 +3,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Affine2.h"
-#include "engine/render/LineTessellator.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Polyline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiPainter.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qb::ui {
 
@@ -22,21 +22,16 @@ void StrokeRenderer::Draw(UiPainter& painter, float alpha) {
   const float scale = std::min(box.width, box.height) / kDrawingUnits;
   const Affine2 map{scale, 0, 0, -scale, box.x + box.width / 2, box.y + box.height / 2};
 
-  // Main thread only, like all drawing: one scratch mesh serves every stroke.
-  static LineTessellator tessellator;
-  static Mesh mesh;
-  mesh.Clear();
-  tessellator.SetFeather(painter.Device().EdgeFeather());
-  tessellator.Append(line, map, mesh);
-  if (mesh.Empty()) return;
+  // Main thread only, like all drawing: one scratch list serves every stroke.
+  static std::vector<Vec2> points;
+  points.clear();
+  Polyline polyline = AppendMapped(line, map, points);
   const Color factor = DrawColor(alpha);
   if (!(factor == Color::White())) {
-    for (Vertex& v : mesh.vertices) {
-      const Color c = Color::FromRgba8(v.color) * factor;
-      v.color = c.ToRgba8();
-    }
+    polyline.startColor = (Color::FromRgba8(polyline.startColor) * factor).ToRgba8();
+    polyline.endColor = (Color::FromRgba8(polyline.endColor) * factor).ToRgba8();
   }
-  painter.Device().DrawTriangles(nullptr, mesh.vertices, mesh.indices, line.sharedMaterial->GetShading());
+  painter.Device().DrawPolylines(points, std::span(&polyline, 1), line.sharedMaterial->GetShading());
 }
 
 } // namespace qb::ui

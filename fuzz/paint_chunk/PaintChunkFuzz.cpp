@@ -1,9 +1,12 @@
 // libFuzzer target: a drawing chunk's text as other players send it, decoded and replayed as the guessing panel
-// does (the lines set from the chunk, then tessellated into the capture camera's target). Any input must be read or
+// does (the lines set from the chunk, then tessellated for the capture camera's target, and drawn by the stroke
+// rasteriser into a picture in memory as a software-rendered target is). Any input must be read or
 // refused without a crash; a chunk that is read must encode back to bytes that decode to the same chunk.
 #include "engine/core/Log.h"
 #include "engine/render/CaptureCamera.h"
 #include "engine/render/LineTessellator.h"
+#include "engine/render/Polyline.h"
+#include "engine/render/StrokeRasterizer.h"
 #include "game/LineRendererPool.h"
 #include "game/PaintData.h"
 
@@ -47,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const qb::LineRenderer* line : lines) tessellator.Append(*line, map, mesh);
   for (const qb::Vertex& v : mesh.vertices)
     if (!(v.position.x > -600 && v.position.x < 1200 && v.position.y > -600 && v.position.y < 1200)) std::abort();
+  static std::vector<std::uint8_t> picture(512 * 512 * 4, 255);
+  static qb::StrokeRasterizer rasterizer;
+  std::vector<qb::Vec2> points;
+  for (const qb::LineRenderer* line : lines) {
+    points.clear();
+    const qb::Polyline polyline = qb::AppendMapped(*line, map, points);
+    rasterizer.Draw({picture.data(), 512 * 4, {0, 0, 512, 512}}, points, polyline.startWidth, polyline.startColor);
+  }
   pool.Clear();
   return 0;
 }

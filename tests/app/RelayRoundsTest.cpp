@@ -2,12 +2,11 @@
 // local backend (the cloud side and the room server with its game rounds, in this process): every client's stage
 // sequence, the commands the server received, and for every drawing that the next player's client replayed the
 // strokes drawn and a picture that matches the drawer's canvas.
-#include "devserver/cloud/CloudBackend.h"
 #include "devserver/cloud/GameResults.h"
 #include "devserver/game/RelayRooms.h"
-#include "devserver/room/RoomServer.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/render/Image.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -107,18 +106,9 @@ double CoveredShare(const Image& a, const Image& b, int radius) {
 
 // The backend in this process (the cloud side with its ticket hook, the room server with the game rounds, every
 // game command recorded) and one scripted-player process per player, each with its own profile folder.
-class RelayRounds : public ::testing::Test {
+class RelayRounds : public ::testing::Test, protected test::LocalBackend {
 protected:
   RelayRounds() {
-    devserver::CloudBackendOptions cloudOptions;
-    cloudOptions.port = 0;
-    cloudOptions.devHooks = true;
-    cloud.emplace(cloudOptions);
-    cloud->Start();
-    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
-                  [this](std::string_view playerId, std::string_view token) {
-                    return cloud->VerifyRoomToken(playerId, token);
-                  });
     // Stages end as soon as everyone online has acted; the times only bound a slow machine.
     devserver::GameTimes times;
     std::string error;
@@ -135,11 +125,7 @@ protected:
     rooms->RecordGameCommands(20000); // every command of the game: a slow run sends more current-stage requests
     rooms->Start();
   }
-  ~RelayRounds() override {
-    players.clear();
-    rooms->Stop();
-    cloud->Stop();
-  }
+  ~RelayRounds() override { players.clear(); }
 
   // Starts the players; `dropping` leaves the game at the first record of the given stage.
   void StartPlayers(const std::map<std::string, int>& dropping = {}) {
@@ -198,8 +184,6 @@ protected:
   }
 
   test::TempDir home;
-  std::optional<devserver::CloudBackend> cloud;
-  std::optional<devserver::RoomServer> rooms;
   std::shared_ptr<devserver::RelayRooms> game;
   const std::vector<std::string> ids{"p1", "p2", "p3", "p4"};
   std::vector<std::unique_ptr<test::ChildProcess>> players;

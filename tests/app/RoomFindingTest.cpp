@@ -9,6 +9,7 @@
 #include "devserver/game/RelayRooms.h"
 #include "devserver/room/ReservedSeating.h"
 #include "devserver/room/RoomServer.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -24,12 +25,7 @@
 namespace qb {
 namespace {
 
-std::vector<std::string> ReportLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::ReportLines;
 
 class RoomFinding : public ::testing::Test {
 protected:

@@ -3,9 +3,8 @@
 // settings and every other client shows them, the owner kicks a player who is then out of the room, a guest's
 // kick and settings change are refused by the client and, sent past it, by the server; an owner who does not get
 // ready hands the room on and, still not ready, is taken out by the idle watchdog.
-#include "devserver/cloud/CloudBackend.h"
 #include "devserver/game/RelayRooms.h"
-#include "devserver/room/RoomServer.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -23,36 +22,18 @@
 namespace qb {
 namespace {
 
-std::vector<std::string> ReportLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::ReportLines;
 
-class WaitingRoom : public ::testing::Test {
+class WaitingRoom : public ::testing::Test, protected test::LocalBackend {
 protected:
   WaitingRoom() {
-    devserver::CloudBackendOptions cloudOptions;
-    cloudOptions.port = 0;
-    cloudOptions.devHooks = true;
-    cloud.emplace(cloudOptions);
-    cloud->Start();
-    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
-                  [this](std::string_view playerId, std::string_view token) {
-                    return cloud->VerifyRoomToken(playerId, token);
-                  });
     devserver::GameTimes times;
     std::string error;
     EXPECT_TRUE(devserver::GameTimes::Parse("tick=1", times, error)) << error;
     rooms->SetGame(std::make_shared<devserver::RelayRooms>(times, 11));
     rooms->Start();
   }
-  ~WaitingRoom() override {
-    players.clear();
-    rooms->Stop();
-    cloud->Stop();
-  }
+  ~WaitingRoom() override { players.clear(); }
 
   std::filesystem::path File(const std::string& name) const { return home.path() / name; }
   // `steps` with every "@name" replaced by the path of a file of that name in the test's folder.
@@ -104,8 +85,6 @@ protected:
   }
 
   test::TempDir home;
-  std::optional<devserver::CloudBackend> cloud;
-  std::optional<devserver::RoomServer> rooms;
   std::map<std::string, std::unique_ptr<test::ChildProcess>> players;
 };
 

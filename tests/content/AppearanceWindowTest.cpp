@@ -50,7 +50,7 @@ TEST(AppearanceRulesTest, NameColourLikesAndAdvertCaption) {
   TcbData::CustomDataConfig.maxCredit = 100;
   TcbData::CustomDataConfig.AddCreditViaAd = 20;
   EXPECT_EQ(appearance::AdvertButtonCaption(99), "观看广告\n ( +20 活跃评分 )");
-  EXPECT_EQ(appearance::AdvertButtonCaption(100), "观看广告\n( +1000 <sprite=0> )");
+  EXPECT_EQ(appearance::AdvertButtonCaption(100), "观看广告\n( +1000 钻石 )");
 }
 
 class AppearanceWindowTest : public ui::test::ScreenshotTest {

@@ -7,9 +7,14 @@
 #include "game/GameStateJson.h"
 #include "lobby/ReadyListRules.h"
 #include "lobby/RoomListRules.h"
+#include "lobby/FriendListContainer.h"
+#include "lobby/ReadyListUserDetailPreview.h"
 #include "lobby/TimingClock.h"
+#include "online/IMUtil.h"
 #include "shell/Constants.h"
+#include "shell/MiniAlertView.h"
 #include "tests/lobby/ReadyListFixture.h"
+#include "tests/support/FakeImClient.h"
 
 namespace qb {
 namespace {
@@ -38,6 +43,22 @@ TEST(ReadyListRules, CreditColoursAndHeaderTexts) {
   const std::string invitation = InvitationText("204816357", "https://store.example/quibbo");
   EXPECT_EQ(ParseInvitation(invitation), std::optional<std::string>("204816357"));
   EXPECT_TRUE(invitation.ends_with("歪出天际！https://store.example/quibbo"));
+}
+
+TEST(ReadyListRules, ThePlayerCardSitsBesideItsSeat) {
+  struct Case {
+    int seat;
+    bool left;
+    float x, pointerY;
+  };
+  for (const Case& c : {Case{0, true, 0, 305}, Case{1, true, 250, 305}, Case{2, false, -250, 305},
+                        Case{3, false, 0, 305}, Case{6, false, -250, 0}, Case{9, true, 250, -305},
+                        Case{12, true, 0, 0}}) {
+    const CardPlacement at = CardPlacementFor(c.seat);
+    EXPECT_EQ(at.pointerLeft, c.left) << c.seat;
+    EXPECT_FLOAT_EQ(at.x, c.x) << c.seat;
+    EXPECT_FLOAT_EQ(at.pointerY, c.pointerY) << c.seat;
+  }
 }
 
 TEST(ReadyListRules, RedrawsAreBatched) {
@@ -185,6 +206,83 @@ TEST_F(ReadyListViewTest, TheStartCountdownRunsOnTheServerClock) {
   view->StartRoutine(view->OnMyStateChanged(state));
   Shot();
   EXPECT_FALSE(banner.IsRunning());
+}
+
+TEST_F(ReadyListViewTest, ASelectedSeatShowsItsPlayersCardAndAFriendRequestGoesOut) {
+  auto fake = std::make_shared<test::FakeImClient>();
+  IMUtil::Install(fake);
+  FriendListContainer::Reset();
+  MiniAlertView::Build(*canvas);
+  EnterRoom("me");
+  ReadyListUserDetailPreview& card = *view->detail;
+  auto settle = [&] {
+    for (int i = 0; i < 20; ++i) Shot();
+  };
+  // A stranger's card, beside the third seat: the right pointer, the card moved left.
+  Seat(2).OnPointerClick();
+  settle();
+  ASSERT_TRUE(card.gameObject().activeSelf());
+  Save(Shot(), "ready_list_card.png");
+  EXPECT_EQ(card.CurrentTrackingPlayerRoomID(), "bo");
+  EXPECT_EQ(card.nameText->text(), "小波");
+  EXPECT_EQ(card.creditText->text(), "70");
+  EXPECT_FLOAT_EQ(card.nameText->color.g, 115.0f / 255);
+  EXPECT_EQ(card.likeNumberText->text(), "3");
+  EXPECT_EQ(card.isFriendText->text(), "陌生人");
+  EXPECT_TRUE(card.friendRequestBtn->interactable);
+  EXPECT_TRUE(card.rightPointerTransform->gameObject().activeSelf());
+  EXPECT_FALSE(card.leftPointerTransform->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(card.thisTransform->anchoredPosition().x, -250);
+  EXPECT_FLOAT_EQ(card.rightPointerTransform->anchoredPosition().y, 305);
+  EXPECT_FLOAT_EQ(card.group->alpha, 1);
+
+  // My own seat: "自己", no request; a second tap clears the selection and the card fades out.
+  Seat(0).OnPointerClick();
+  settle();
+  EXPECT_EQ(card.isFriendText->text(), "自己");
+  EXPECT_FALSE(card.friendRequestBtn->interactable);
+  EXPECT_TRUE(card.leftPointerTransform->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(card.thisTransform->anchoredPosition().x, 0);
+  Seat(0).OnPointerClick();
+  settle();
+  EXPECT_FALSE(card.gameObject().activeSelf());
+  EXPECT_EQ(card.CurrentTrackingPlayerRoomID(), "");
+
+  // The request goes to the friends client for the seated store id; its success shows the small toast.
+  Seat(2).OnPointerClick();
+  settle();
+  card.OnFriendRequestClicked();
+  Shot();
+  ASSERT_EQ(fake->Count("AddFriend"), 1);
+  EXPECT_EQ(fake->calls.back().ids, std::vector<std::string>{"bo"});
+  fake->Answer("AddFriend", {0, "", "{}"});
+  settle();
+  EXPECT_EQ(MiniAlertView::instance->text->text(), "已发送好友请求");
+  EXPECT_FALSE(card.gameObject().activeSelf());
+
+  // Myself, a friend, and a profile that names another store id: nothing goes out.
+  view->AddFriend("me");
+  Shot();
+  EXPECT_EQ(Toast(), "不能添加自己为好友。");
+  im::FriendProfile friendBo;
+  friendBo.friend_profile_identifier = "bo";
+  FriendListContainer::AddNewFriend(friendBo);
+  view->AddFriend("bo");
+  Shot();
+  EXPECT_EQ(Toast(), "对方已经是您的好友。");
+  NetworkManager::roomV3->RoomInfo->playerList[1]->customProfile = R"({"id":"someone-else","c":80})";
+  view->AddFriend("amy");
+  settle();
+  EXPECT_EQ(fake->Count("AddFriend"), 1);
+  // A friend's card says so; kick mode closes the card.
+  Seat(2).OnPointerClick();
+  settle();
+  EXPECT_EQ(card.isFriendText->text(), "好友");
+  view->OnKickButtonClicked();
+  settle();
+  EXPECT_FALSE(card.gameObject().activeSelf());
+  FriendListContainer::Reset();
+  IMUtil::Uninstall();
 }
 
 } // namespace

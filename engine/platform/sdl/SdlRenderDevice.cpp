@@ -23,6 +23,11 @@ SDL_Rect ToPixels(const RectF& r) {
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+// The points of one polyline of a batch (its range checked by the caller).
+std::span<const Vec2> PointsOf(std::span<const Vec2> points, const Polyline& line) {
+  return points.subspan(static_cast<std::size_t>(line.first), static_cast<std::size_t>(line.count));
+}
+
 SdlTexture* AsSdl(const Texture* texture) {
   return const_cast<SdlTexture*>(dynamic_cast<const SdlTexture*>(texture));
 }
@@ -128,8 +133,8 @@ Vec2 SdlRenderDevice::TargetSize() const {
 }
 
 float SdlRenderDevice::EdgeFeather() const {
-  // The software rasteriser snaps to half pixels and drops the outer part of a one-pixel ramp: it needs two pixels
-  // of ramp for about one of coverage.
+  // SDL's software triangle rasteriser snaps to half pixels and drops the outer part of a one-pixel ramp: it needs
+  // two pixels of ramp for about one of coverage.
   const float pixels = pixelBias_ != 0 ? 2.0f : 1.0f;
   if (target_ != nullptr) return pixels;
   const float scale = ScreenFit().CanvasToWindowMap().LengthScale();
@@ -274,6 +279,60 @@ void SdlRenderDevice::DrawTriangles(const Texture* texture, std::span<const Vert
     runOpaque = o;
   }
   submit(first, indexCount - first, runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::DrawPolylines(std::span<const Vec2> points, std::span<const Polyline> lines, Shading shading) {
+  for (const Polyline& line : lines) {
+    if (line.first < 0 || line.count < 0 || static_cast<std::size_t>(line.first) + line.count > points.size()) {
+      log::Error("render device: polyline of points {} ... {} outside the {} given; nothing drawn", line.first,
+                 static_cast<long long>(line.first) + line.count, points.size());
+      return;
+    }
+  }
+  if (pixelBias_ != 0 && target_ != nullptr &&
+      std::all_of(lines.begin(), lines.end(), [](const Polyline& line) { return line.Uniform(); })) {
+    RasterizePolylines(points, lines, shading);
+    return;
+  }
+  tessellator_.SetFeather(EdgeFeather());
+  mesh_.Clear();
+  for (const Polyline& line : lines) {
+    tessellator_.AppendPolyline(PointsOf(points, line), line.startWidth, line.endWidth, line.startColor,
+                                line.endColor, mesh_);
+  }
+  if (!mesh_.Empty()) DrawTriangles(nullptr, mesh_.vertices, mesh_.indices, shading);
+}
+
+void SdlRenderDevice::RasterizePolylines(std::span<const Vec2> points, std::span<const Polyline> lines,
+                                         Shading shading) {
+  // The software renderer keeps a render target's pixels in memory: the strokes are composited straight into them
+  // (read out, drawn, written back, only the rectangle they touch) instead of blending each of many small
+  // triangles through a temporary surface.
+  PixelRect visible{0, 0, target_->Width(), target_->Height()};
+  if (clip_) {
+    const SDL_Rect c = ToPixels(*clip_);
+    visible = visible.Intersect({c.x, c.y, c.w, c.h});
+  }
+  PixelRect area;
+  for (const Polyline& line : lines)
+    area = area.Union(StrokeRasterizer::Bounds(PointsOf(points, line), line.startWidth));
+  area = area.Intersect(visible);
+  if (area.Empty()) return;
+  const SDL_Rect rect{area.x, area.y, area.width, area.height};
+  const int pitch = area.width * 4;
+  pixels_.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(area.height));
+  if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGBA32, pixels_.data(), pitch) != 0) {
+    log::Warning("render device: polylines not drawn: {}", SDL_GetError());
+    return;
+  }
+  const PixelRegion region{pixels_.data(), pitch, area};
+  for (const Polyline& line : lines) {
+    Rgba8 color = line.startColor;
+    if (shading == Shading::Grey) color.r = color.g = color.b = Luma(color.r, color.g, color.b);
+    rasterizer_.Draw(region, PointsOf(points, line), line.startWidth, color);
+  }
+  if (SDL_UpdateTexture(AsSdl(target_)->Handle(), &rect, pixels_.data(), pitch) != 0)
+    log::Warning("render device: polylines not written back: {}", SDL_GetError());
 }
 
 Image SdlRenderDevice::ReadPixels(Texture* target) {

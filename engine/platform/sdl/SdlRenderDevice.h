@@ -1,12 +1,17 @@
 // The render device over an SDL_Renderer: the same code draws to a window (any SDL renderer) and headless (the
 // software renderer on an RGBA surface). Drawing uses SDL_RenderGeometryRaw; on the screen target the device maps
 // canvas units to output pixels with the letter-box fit and clips to the canvas, so the bars stay black.
+// Polylines are tessellated into triangles with an alpha fringe, except in render targets of the software renderer,
+// whose pixels live in memory: there the stroke rasteriser draws them straight into the pixels.
 #pragma once
 
 #include "engine/platform/sdl/SdlTexture.h"
 #include "engine/render/Affine2.h"
 #include "engine/render/Letterbox.h"
+#include "engine/render/LineTessellator.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/StrokeRasterizer.h"
 
 #include <SDL.h>
 
@@ -32,7 +37,6 @@ public:
   Texture* RenderTarget() const override { return target_; }
   Vec2 TargetSize() const override;
   Vec2 CanvasSize() const override { return canvasSize_; }
-  float EdgeFeather() const override;
 
   void Clear(Color color) override;
   void SetClipRect(std::optional<RectF> rect) override;
@@ -40,6 +44,8 @@ public:
 
   void DrawQuad(const QuadDraw& quad) override;
   void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                     Shading shading = Shading::Normal) override;
+  void DrawPolylines(std::span<const Vec2> points, std::span<const Polyline> lines,
                      Shading shading = Shading::Normal) override;
 
   Image ReadPixels(Texture* target) override;
@@ -50,6 +56,11 @@ public:
 
 private:
   void ApplyTarget();
+  // The width, in units of the current target, of the alpha ramp at a tessellated shape's edge that gives about one
+  // output pixel of coverage.
+  float EdgeFeather() const;
+  // Draws polylines of one width and colour each into the current render target's pixels (software renderer).
+  void RasterizePolylines(std::span<const Vec2> points, std::span<const Polyline> lines, Shading shading);
   SDL_Texture* GreyTexture(SdlTexture& texture);
 
   SDL_Renderer* renderer_;
@@ -64,6 +75,10 @@ private:
   // shapes are not shifted up and left by up to a pixel.
   float pixelBias_ = 0;
   std::vector<Vertex> scratch_;
+  LineTessellator tessellator_;
+  Mesh mesh_;
+  StrokeRasterizer rasterizer_;
+  std::vector<std::uint8_t> pixels_;
 };
 
 } // namespace qb

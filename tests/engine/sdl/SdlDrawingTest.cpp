@@ -1,8 +1,10 @@
-// Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, the render-texture
-// pool, grey shading, clipping, the letter-boxed screen, CJK text and PNG/JPEG coding.
+// Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, polylines in render
+// targets (clip, shading, gradients), the render-texture pool, grey shading, clipping, the letter-boxed screen, CJK
+// text and PNG/JPEG coding.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include "engine/render/CaptureCamera.h"
+#include "engine/render/LineTessellator.h"
 #include "engine/render/RenderTexturePool.h"
 #include "tests/support/CapturingLogSink.h"
 
@@ -91,67 +93,85 @@ TEST_F(SdlDrawingTest, WanderingStrokesHaveNoSeams) {
   // Finger-like random walks (smoothly turning, steps of 2 to 8 px, widths 3 to 20 px), with straight horizontal
   // and vertical runs among them: inside every stroke, pixels more than the ramp and the pixel snapping (2 px) from
   // its edge take the stroke's colour, at joins, caps and along straight runs alike, with no seam of unlit pixels.
-  std::uint32_t state = 12345u;
-  const auto next = [&]() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state) / 4294967296.0f;
-  };
+  // Both ways a stroke is drawn: the capture camera into a render target (the stroke rasteriser) and the
+  // tessellated triangles with the software renderer's two-pixel ramp (the screen's way, on this renderer).
   CaptureCamera camera;
   camera.targetTexture = Device().CreateRenderTarget(128, 128);
   const Affine2 map = camera.WorldToTarget(128, 128);
   const float unit = map.LengthScale();
-  int holes = 0;
-  for (int stroke = 0; stroke < 40; ++stroke) {
-    LineRenderer line;
-    float x = next() * 4 - 2, y = next() * 4 - 2;
-    float heading = stroke % 4 == 0 ? 0.0f : next() * 6.2831853f;
-    const float step = (2 + next() * 6) / unit;
-    for (int i = 0; i < 30; ++i) {
-      line.AddPosition({x, y, 0});
-      if (stroke % 4 == 0 && i % 10 == 9) heading += 1.5707964f; // axis-aligned runs with right-angle turns
-      if (stroke % 4 != 0) heading += (next() - 0.5f) * 0.8f;
-      // Turn back at the border of the picture.
-      if (std::fabs(x + std::cos(heading) * step) > 4.5f) heading = 3.1415927f - heading;
-      if (std::fabs(y + std::sin(heading) * step) > 4.5f) heading = -heading;
-      x += std::cos(heading) * step;
-      y += std::sin(heading) * step;
-    }
-    const float width = 3 + 17 * next();
-    line.SetWidth(width / unit);
-    line.SetColor(Color::Black());
-    const LineRenderer* lines[] = {&line};
-    ASSERT_TRUE(camera.Render(Device(), lines));
-    const Image picture = Device().ReadPixels(camera.targetTexture.get());
-    std::vector<Vec2> path;
-    for (const Vector3& p : line.Positions()) path.push_back(map.Apply({p.x, p.y}));
-    std::vector<bool> missing(128 * 128, false);
-    for (int py = 0; py < 128; ++py) {
-      for (int px = 0; px < 128; ++px) {
-        const Rgba8 pixel = picture.GetPixel(px, py);
-        missing[static_cast<std::size_t>(py * 128 + px)] =
-            DistanceToPath({px + 0.5f, py + 0.5f}, path) < width / 2 - 2 && pixel.r + pixel.g + pixel.b != 0;
+  const auto drawTriangles = [&](const LineRenderer& line) {
+    Mesh mesh;
+    LineTessellator(0.25f, 2).Append(line, map, mesh);
+    Device().SetRenderTarget(camera.targetTexture.get());
+    Device().Clear(Color::White());
+    Device().DrawTriangles(nullptr, mesh.vertices, mesh.indices);
+    Device().SetRenderTarget(nullptr);
+  };
+  for (const bool triangles : {false, true}) {
+    SCOPED_TRACE(triangles ? "triangles" : "stroke rasteriser");
+    std::uint32_t state = 12345u;
+    const auto next = [&]() {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      return static_cast<float>(state) / 4294967296.0f;
+    };
+    int holes = 0;
+    for (int stroke = 0; stroke < 40; ++stroke) {
+      LineRenderer line;
+      float x = next() * 4 - 2, y = next() * 4 - 2;
+      float heading = stroke % 4 == 0 ? 0.0f : next() * 6.2831853f;
+      const float step = (2 + next() * 6) / unit;
+      for (int i = 0; i < 30; ++i) {
+        line.AddPosition({x, y, 0});
+        if (stroke % 4 == 0 && i % 10 == 9) heading += 1.5707964f; // axis-aligned runs with right-angle turns
+        if (stroke % 4 != 0) heading += (next() - 0.5f) * 0.8f;
+        // Turn back at the border of the picture.
+        if (std::fabs(x + std::cos(heading) * step) > 4.5f) heading = 3.1415927f - heading;
+        if (std::fabs(y + std::sin(heading) * step) > 4.5f) heading = -heading;
+        x += std::cos(heading) * step;
+        y += std::sin(heading) * step;
       }
-    }
-    for (int py = 0; py < 128; ++py) {
-      for (int px = 0; px < 128; ++px) {
-        if (!missing[static_cast<std::size_t>(py * 128 + px)]) continue;
-        ++holes;
-        // A seam: two missing pixels side by side (or corner to corner).
-        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
-          const int qx = px + dx, qy = py + dy;
-          if (qx >= 0 && qx < 128 && qy < 128) {
-            EXPECT_FALSE(missing[static_cast<std::size_t>(qy * 128 + qx)])
-                << "seam at " << px << "," << py << " in stroke " << stroke << ", " << width << " px";
+      const float width = 3 + 17 * next();
+      line.SetWidth(width / unit);
+      line.SetColor(Color::Black());
+      const LineRenderer* lines[] = {&line};
+      if (triangles) {
+        drawTriangles(line);
+      } else {
+        ASSERT_TRUE(camera.Render(Device(), lines));
+      }
+      const Image picture = Device().ReadPixels(camera.targetTexture.get());
+      std::vector<Vec2> path;
+      for (const Vector3& p : line.Positions()) path.push_back(map.Apply({p.x, p.y}));
+      std::vector<bool> missing(128 * 128, false);
+      for (int py = 0; py < 128; ++py) {
+        for (int px = 0; px < 128; ++px) {
+          const Rgba8 pixel = picture.GetPixel(px, py);
+          missing[static_cast<std::size_t>(py * 128 + px)] =
+              DistanceToPath({px + 0.5f, py + 0.5f}, path) < width / 2 - 2 && pixel.r + pixel.g + pixel.b != 0;
+        }
+      }
+      for (int py = 0; py < 128; ++py) {
+        for (int px = 0; px < 128; ++px) {
+          if (!missing[static_cast<std::size_t>(py * 128 + px)]) continue;
+          ++holes;
+          // A seam: two missing pixels side by side (or corner to corner).
+          for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+            const int qx = px + dx, qy = py + dy;
+            if (qx >= 0 && qx < 128 && qy < 128) {
+              EXPECT_FALSE(missing[static_cast<std::size_t>(qy * 128 + qx)])
+                  << "seam at " << px << "," << py << " in stroke " << stroke << ", " << width << " px";
+            }
           }
         }
       }
     }
+    // SDL's software rasteriser gives a pixel exactly on an edge two triangles share to neither: where such an edge
+    // inside a stroke passes through a pixel centre a lone pixel can stay unlit; over 40 strokes that stays rare.
+    // The stroke rasteriser covers every pixel by its distance to the path and leaves none.
+    EXPECT_LE(holes, triangles ? 2 : 0);
   }
-  // The software rasteriser gives a pixel exactly on an edge two triangles share to neither: where such an edge
-  // inside a stroke passes through a pixel centre a lone pixel can stay unlit; over 40 strokes that stays rare.
-  EXPECT_LE(holes, 2);
 }
 
 TEST_F(SdlDrawingTest, DiagonalEdgesAreAntiAliasedOverAboutOnePixel) {
@@ -160,7 +180,7 @@ TEST_F(SdlDrawingTest, DiagonalEdgesAreAntiAliasedOverAboutOnePixel) {
   camera.targetTexture = Device().CreateRenderTarget(100, 100);
   LineRenderer line;
   line.SetPositions(std::vector<Vector3>{{-4, -3, 0}, {4, 3, 0}}); // a 3:4:5 diagonal through the centre
-  line.SetWidth(1.0f);                                              // 10 px
+  line.SetWidth(1.0f);                                             // 10 px
   line.SetColor(Color::Black());
   const LineRenderer* lines[] = {&line};
   ASSERT_TRUE(camera.Render(Device(), lines));
@@ -197,7 +217,7 @@ TEST_F(SdlDrawingTest, CapsAreRound) {
   camera.targetTexture = Device().CreateRenderTarget(100, 100);
   LineRenderer line;
   line.SetPositions(std::vector<Vector3>{{-2, 0, 0}, {2, 0, 0}}); // pixels 30 ... 70 on row 50
-  line.SetWidth(4.0f);                                             // radius 20 px
+  line.SetWidth(4.0f);                                            // radius 20 px
   line.SetColor(Color::Black());
   const LineRenderer* lines[] = {&line};
   camera.Render(Device(), lines);
@@ -224,6 +244,33 @@ TEST_F(SdlDrawingTest, LaterStrokesDrawOverEarlierOnes) {
   EXPECT_EQ(Device().ReadPixels(camera.targetTexture.get()).GetPixel(32, 32), (Rgba8{0, 0, 255, 255}));
 }
 
+TEST_F(SdlDrawingTest, PolylinesInARenderTargetKeepToTheClipShadingAndGradients) {
+  TexturePtr target = Device().CreateRenderTarget(40, 20);
+  Device().SetRenderTarget(target.get());
+  Device().Clear(Color::White());
+  const std::vector<Vec2> points{{2, 6}, {38, 6}, {2, 15}, {38, 15}};
+  Device().SetClipRect(RectF{0, 0, 20, 20});
+  const Polyline green{0, 2, 6, 6, {0, 255, 0, 255}, {0, 255, 0, 255}};
+  Device().DrawPolylines(points, std::span(&green, 1), Shading::Grey);
+  Device().SetClipRect(std::nullopt);
+  // Width or colour changing along a line: drawn all the same (as triangles).
+  const Polyline gradient{2, 2, 6, 6, {255, 0, 0, 255}, {0, 0, 255, 255}};
+  Device().DrawPolylines(points, std::span(&gradient, 1));
+  test::CapturingLogSink log;
+  const Polyline outside{3, 2, 6, 6, {0, 0, 0, 255}, {0, 0, 0, 255}};
+  Device().DrawPolylines(points, std::span(&outside, 1));
+  EXPECT_TRUE(log.Contains("outside the 4 given", LogLevel::Error));
+  Device().SetRenderTarget(nullptr);
+  const Image picture = Device().ReadPixels(target.get());
+  EXPECT_EQ(picture.GetPixel(10, 6), (Rgba8{149, 149, 149, 255})); // grey: the luma of pure green
+  EXPECT_EQ(picture.GetPixel(30, 6), kWhite);                      // beyond the clip
+  const Rgba8 left = picture.GetPixel(4, 15), right = picture.GetPixel(36, 15);
+  EXPECT_GT(left.r, 200);
+  EXPECT_LT(left.b, 60);
+  EXPECT_GT(right.b, 200);
+  EXPECT_LT(right.r, 60);
+}
+
 TEST_F(SdlDrawingTest, PoolClearsATextureWhenItIsReused) {
   RenderTexturePool pool(Device(), 32, 32, Color::White());
   TexturePtr texture = pool.Get();
@@ -238,7 +285,7 @@ TEST_F(SdlDrawingTest, PoolClearsATextureWhenItIsReused) {
   TexturePtr again = pool.Get();
   EXPECT_EQ(again, texture);
   EXPECT_EQ(Device().ReadPixels(again.get()), Image(32, 32, kWhite));
-  EXPECT_EQ(Device().RenderTarget(), nullptr); // the caller's target is left as it was
+  EXPECT_EQ(Device().RenderTarget(), nullptr);       // the caller's target is left as it was
   pool.Release(Device().CreateRenderTarget(32, 32)); // not from this pool: ignored
   EXPECT_EQ(pool.IdleCount(), 0u);
 }
@@ -365,7 +412,8 @@ TEST_F(SdlDrawingTest, PngRoundTripIsExact) {
   ImageCodec& codec = platform_->Codec();
   const auto png = codec.EncodePng(image);
   ASSERT_TRUE(png);
-  EXPECT_EQ(std::vector<std::uint8_t>(png->begin(), png->begin() + 4), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(std::vector<std::uint8_t>(png->begin(), png->begin() + 4),
+            (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
   EXPECT_EQ(codec.Decode(*png), image);
 }
 

@@ -36,13 +36,18 @@ function(quibbo_library)
   target_link_libraries(${ARG_NAME} PUBLIC quibbo_options ${ARG_DEPS})
 endfunction()
 
-# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>])
-# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs.
+# quibbo_test(NAME <target> SOURCES <files...> [DEPS <targets...>] [PROCESSORS <n>])
+# One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs. PROCESSORS is how many of
+# CTest's job slots each case takes: a case that runs several programs at once (a backend and a client per player)
+# takes more than one, so a parallel run does not start more of them than the machine's cores and memory carry.
 function(quibbo_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;PROCESSORS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES PROCESSORS ${ARG_PROCESSORS})
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

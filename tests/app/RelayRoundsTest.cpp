@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -46,6 +47,28 @@ std::vector<int> Runs(const std::vector<int>& stages) {
 // A whole game of four: the relay, the replay, rating, pick and its confirmation of each of the four chains, the
 // ranking and the waiting room.
 const std::vector<int> kWholeGame{0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 9, 0};
+
+// Whether a player saw the stages of `whole`, in order. A client keeps only the newest record, so a stage shorter than
+// one of its frames on a loaded machine (the 1 s prepare tick, a 0.5 s replay step) can pass unseen; the stages that
+// wait for the player (word, drawing, guess), the ranking and the waiting room are never missed.
+::testing::AssertionResult SawInOrder(const std::vector<int>& runs, const std::vector<int>& whole) {
+  const auto awaited = [](int stage) { return stage == 0 || stage == 2 || stage == 3 || stage == 4 || stage == 9; };
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    while (next < whole.size() && whole[next] != runs[i]) {
+      if (awaited(whole[next]))
+        return ::testing::AssertionFailure() << "stage " << whole[next] << " (step " << next << ") was not seen";
+      ++next;
+    }
+    if (next == whole.size())
+      return ::testing::AssertionFailure() << "stage " << runs[i] << " (seen " << i << ") out of order";
+    ++next;
+  }
+  for (; next < whole.size(); ++next)
+    if (awaited(whole[next]))
+      return ::testing::AssertionFailure() << "stage " << whole[next] << " (step " << next << ") was not seen";
+  return ::testing::AssertionSuccess();
+}
 
 Report ReadReport(const std::filesystem::path& path) {
   Report r;
@@ -196,7 +219,7 @@ TEST_F(RelayRounds, FourScriptedPlayersPlayTheRoundsAgainstTheLocalBackend) {
   ASSERT_NO_FATAL_FAILURE(WaitForPlayers());
   for (const std::string& id : ids) {
     EXPECT_TRUE(reports[id].done) << id;
-    EXPECT_EQ(Runs(reports[id].stages), kWholeGame) << id;
+    EXPECT_TRUE(SawInOrder(Runs(reports[id].stages), kWholeGame)) << id;
   }
   // Places were stored once for the game: nobody voted, so every player shares the first place.
   for (const std::string& id : ids) EXPECT_EQ(AchievementOf(id), R"({"Fst":1,"Snd":0,"Trd":0})") << id;
@@ -248,8 +271,11 @@ TEST_F(RelayRounds, APlayerWhoDropsOutIsPlayedForAndTheOthersSeeTheFallbackPictu
   for (const char* id : {"p1", "p2", "p3"}) {
     EXPECT_TRUE(reports[id].done) << id;
     const std::vector<int> runs = Runs(reports[id].stages);
-    ASSERT_GE(runs.size(), 9u) << id;
-    EXPECT_EQ(std::vector<int>(runs.begin(), runs.begin() + 8), (std::vector<int>{0, 1, 2, 3, 4, 3, 4, 5})) << id;
+    // The relay to the first replay step; the replay of the dropped player's chains differs, so only its end counts.
+    const auto replay = std::find(runs.begin(), runs.end(), 5);
+    ASSERT_TRUE(replay != runs.end()) << id;
+    EXPECT_TRUE(SawInOrder(std::vector<int>(runs.begin(), replay), {0, 1, 2, 3, 4, 3, 4})) << id;
+    ASSERT_GE(runs.size(), 2u) << id;
     EXPECT_EQ(std::vector<int>(runs.end() - 2, runs.end()), (std::vector<int>{9, 0})) << id;
   }
   EXPECT_EQ(CommandSequences()["p4"], std::vector<std::string>{"CW"});

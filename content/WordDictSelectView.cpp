@@ -23,37 +23,10 @@ namespace select = word_dict_select;
 namespace {
 
 constexpr char kRowIdentifier[] = "WordDictCell";
-constexpr double kAuditWaitSeconds = 30; // an audit that never answers is given up, not waited on forever
 
 double Now() { return Engine::Current().RealtimeSinceStartup(); }
 
 } // namespace
-
-// --- Row ------------------------------------------------------------------------------------------------------
-
-void WordDictCellView::Show(const std::vector<const select::Entry*>& entries, const std::vector<std::string>& chosen,
-                            const std::string& highlight) {
-  for (std::size_t k = 0; k < slots.size(); ++k) {
-    Slot& slot = slots[k];
-    Button* button = slot.button.Get();
-    if (!button) continue;
-    const select::Entry* entry = k < entries.size() ? entries[k] : nullptr;
-    button->gameObject().SetActive(entry != nullptr);
-    if (!entry) continue;
-    const bool isChosen = std::find(chosen.begin(), chosen.end(), entry->name) != chosen.end();
-    const bool lit = !isChosen && !highlight.empty() && entry->name.find(highlight) != std::string::npos;
-    if (auto* background = dynamic_cast<ui::Image*>(button->targetGraphic.Get()))
-      background->color = isChosen ? theme::kPrimary : lit ? theme::kAccent : theme::kSurface;
-    if (Label* name = slot.name.Get()) {
-      name->SetText(entry->name); // plain text: names come from other players
-      name->color = isChosen ? theme::kInkOnPrimary : theme::kInk;
-    }
-    if (Label* mark = slot.mark.Get()) {
-      if (GameObject* badge = mark->gameObject().parent()) badge->SetActive(entry->hot || entry->isNew);
-      mark->SetText(entry->hot ? "热" : "新");
-    }
-  }
-}
 
 // --- Picker ---------------------------------------------------------------------------------------------------
 
@@ -265,44 +238,12 @@ Routine WordDictSelectView::SearchOnServer(std::string text) {
 
 Routine WordDictSelectView::Screen(std::string text) {
   isWordFilter = false;
-  auto masked = std::make_shared<std::optional<std::optional<std::string>>>();
-  if (filterText) {
-    Routine filter = filterText(text, [masked](std::optional<std::string> m) { *masked = std::move(m); });
-    co_await std::move(filter);
-    const auto* got = masked.get(); // plain pointers in the waits (GCC 12 and co_await temporaries)
-    co_await WaitUntil([got] { return got->has_value(); });
-  } else {
-    *masked = text;
-  }
-  const std::optional<std::string>& result = **masked;
-  if (!result || result->empty()) {
-    SimpleAlertView::Show(kToastSeconds, "无法使用屏蔽词过滤系统", false);
-    co_return;
-  }
-  if (result->find('*') != std::string::npos) {
-    SimpleAlertView::Show(kToastSeconds, "输入内容涉及违规词汇", false);
-    isWordFilter = true;
-    co_return;
-  }
-  if (!auditText) co_return;
-  auto code = std::make_shared<std::int32_t>(-1);
-  auto message = std::make_shared<std::string>();
-  Routine audit = auditText(text, UserInfo::zeltID, [code, message](std::int32_t c, std::string m) {
-    *code = c;
-    *message = std::move(m);
-  });
-  co_await std::move(audit);
-  const std::int32_t* verdict = code.get();
-  const double giveUpAt = Now() + kAuditWaitSeconds;
-  co_await WaitUntil([verdict, giveUpAt] { return *verdict >= 0 || Now() >= giveUpAt; });
-  if (*code < 0) {
-    log::Warning("Dictionary search: the audit gave no verdict; dropped");
-    co_return;
-  }
-  if (*code != 0) {
-    log::Warning("Dictionary search: audit code {}", *code);
-    SimpleAlertView::Show(kToastSeconds, *message, false);
-  }
+  auto screening = std::make_shared<TextScreening>();
+  Routine run = TextScreening::Run(text, UserInfo::zeltID, filterText, auditText, screening);
+  co_await std::move(run);
+  if (screening->outcome == TextScreening::Outcome::Masked) isWordFilter = true;
+  if (const std::string message = screening->StopMessage(); !message.empty())
+    SimpleAlertView::Show(kToastSeconds, message, false);
 }
 
 // --- List -----------------------------------------------------------------------------------------------------
@@ -311,38 +252,21 @@ int WordDictSelectView::GetNumberOfCells(RecyclingListView&) { return select::Ro
 
 float WordDictSelectView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
 
-WordDictCellView& WordDictSelectView::MakeRow(RecyclingListView& list) {
-  GameObject& object = list.scrollRect().content->gameObject().CreateChild(kRowIdentifier);
-  WordDictCellView& row = object.AddComponent<WordDictCellView>();
-  row.cellIdentifier = kRowIdentifier;
-  const float width = UiFactory::Rect(list.gameObject()).sizeDelta().x;
-  const float slotWidth = (width - 4 * 16) / 3;
-  for (std::size_t k = 0; k < row.slots.size(); ++k) {
-    const float x = 16 + slotWidth / 2 + static_cast<float>(k) * (slotWidth + 16);
-    Button& button = UiFactory::CreateButton(object, "Slot" + std::to_string(k), "", {0, 0.5f}, {x, 0},
-                                             {slotWidth, kRowHeight - 16}, theme::kSurface);
-    row.slots[k].button = &button;
-    row.slots[k].name = button.gameObject().GetComponentInChildren<Label>(true);
-    if (Label* name = row.slots[k].name.Get()) name->SetFontSize(theme::kFontCaption);
-    GameObject& badge = UiFactory::CreateObject(button.gameObject(), "Mark", {1, 1}, {-30, -22}, {44, 36});
-    ui::Image& back = UiFactory::CreatePanel(badge, "Back", theme::kDanger, 12, {0.5f, 0.5f}, {}, {44, 36});
-    row.slots[k].mark = &UiFactory::CreateLabel(back.gameObject(), "Text", "", theme::kFontSmall, theme::kInkOnPrimary);
-    links_.push_back(button.onClick.Connect([this, &row, k] {
-      OnWordClicked(static_cast<std::size_t>(row.dataIndex) * 3 + k);
-    }));
-  }
-  return row;
-}
-
 RecyclingListCell* WordDictSelectView::GetCellView(RecyclingListView& list, int dataIndex, int) {
   auto* row = static_cast<WordDictCellView*>(list.GetCellView(kRowIdentifier));
-  if (!row) row = &MakeRow(list);
-  std::vector<const select::Entry*> entries;
+  if (!row)
+    row = &WordDictCellView::Build(list.scrollRect().content->gameObject(), kRowIdentifier,
+                                   UiFactory::Rect(list.gameObject()).sizeDelta().x, kRowHeight);
+  std::array<WordDictCellView::Item, 3> items;
+  std::array<bool, 3> chosen{};
   for (std::size_t k = 0; k < 3; ++k) {
     const std::size_t i = static_cast<std::size_t>(dataIndex) * 3 + k;
-    if (i < shown_.size()) entries.push_back(&shown_[i]);
+    if (i >= shown_.size()) continue;
+    items[k] = {shown_[i].name, shown_[i].hot, shown_[i].isNew};
+    chosen[k] = std::find(seletedWords.begin(), seletedWords.end(), shown_[i].name) != seletedWords.end();
   }
-  row->Show(entries, seletedWords, searchingWordDictName);
+  row->SetData(dataIndex * 3, items, chosen, [this](int index) { OnWordClicked(static_cast<std::size_t>(index)); },
+               nullptr);
   return row;
 }
 

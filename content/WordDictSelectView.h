@@ -5,6 +5,7 @@
 // hands in the room's choice as "#"-joined text (ReloadData) and reads it back (GetSelectWords). Main thread only.
 #pragma once
 
+#include "content/WordDictCellView.h"
 #include "content/WordDictSelectRules.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Handle.h"
@@ -17,7 +18,7 @@
 #include "engine/ui/RecyclingListDataSource.h"
 #include "engine/ui/RecyclingListView.h"
 #include "engine/ui/Toggle.h"
-#include "online/WordFilter.h"
+#include "online/TextScreening.h"
 
 #include <array>
 #include <functional>
@@ -25,22 +26,6 @@
 #include <vector>
 
 namespace qb {
-
-// A row of three dictionary buttons: the name, its hot or new mark, chosen names coloured, names holding the
-// search text highlighted.
-class WordDictCellView final : public ui::RecyclingListCell {
-public:
-  struct Slot {
-    Handle<ui::Button> button;
-    Handle<ui::Label> name;
-    Handle<ui::Label> mark; // on its badge, which shows only for a marked name
-  };
-  std::array<Slot, 3> slots;
-
-  // Slot k shows `entries[k]` when present, else is hidden.
-  void Show(const std::vector<const word_dict_select::Entry*>& entries, const std::vector<std::string>& chosen,
-            const std::string& highlight);
-};
 
 class WordDictSelectView final : public Component, public ui::RecyclingListDataSource {
 public:
@@ -51,8 +36,8 @@ public:
   static constexpr float kToastSeconds = 2.0f;
 
   // The moderation services (the forbidden-word mask and the audit); tests replace them.
-  static inline std::function<Routine(std::string, WordFilter::Callback)> filterText = WordFilter::Filt;
-  static inline std::function<Routine(std::string, std::string, WordCheck::Callback)> auditText = WordCheck::Filt;
+  static inline TextScreening::Filter filterText = WordFilter::Filt;
+  static inline TextScreening::Audit auditText = WordCheck::Filt;
   // The last search text; rows highlight names that contain it.
   static inline std::string searchingWordDictName;
 
@@ -99,7 +84,6 @@ private:
   Routine FetchPage();
   Routine SearchOnServer(std::string text);
   Routine Screen(std::string text);
-  WordDictCellView& MakeRow(ui::RecyclingListView& list);
 
   std::vector<std::string> options_;
   std::vector<word_dict_select::Entry> shown_;

@@ -4,6 +4,7 @@
 
 #include "content/AppearanceWindow.h"
 #include "content/AvatarStorage.h"
+#include "content/WorkShopView.h"
 #include "content/WordShopContainer.h"
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
@@ -148,6 +149,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // The room-settings panel sits over the room list and the waiting room.
   RoomSettingsView& settingsView = RoomSettingsView::Build(canvas);
   CanvasGroup& roomSettings = *settingsView.gameObject().GetComponent<CanvasGroup>();
+  // The word workshop opens from the start menu.
+  WorkShopView& workshop = WorkShopView::Build(canvas);
 
   // Overlays, topmost last: the dim mask, the dialog, the busy circle, and the toasts over them all, so a message
   // raised while the screen is dimmed can still be read.
@@ -162,6 +165,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   chatSize.standardScreenHeight = RectTransform::kCanvasHeight;
   paintView.UseMask(mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
+  workshop.dialog = &dialog;
   operations.errorDialog = &dialog;
   ConnectionCircle& circle = ConnectionCircle::Build(canvas, mask);
   SimpleAlertView::Build(canvas);
@@ -242,6 +246,7 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
             theme::kSecondary);
   AddButton(startMenu, links, "Appearance", "装扮", -200,
             [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
+  AddButton(startMenu, links, "WorkShop", "词库工坊", -360, [&workshop] { workshop.Open(); }, theme::kSecondary);
 
   flow.SetActive(true);
 }

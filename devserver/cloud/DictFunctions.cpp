@@ -31,14 +31,16 @@ bool ValidName(const std::string& text, std::size_t maxUnits) {
   return n >= 1 && n <= maxUnits && CommonHanzi(text);
 }
 
-json::Json DictJson(const StoredDict& d, bool withWords) {
+} // namespace
+
+json::Json DictFunctions::DictJson(const StoredDict& d, bool withWords) const {
   json::Json j = json::Json::object();
   j["Status"] = d.status;
   j["TimeStamp"] = d.timeStamp;
   j["TypeName"] = d.typeName;
   j["DictName"] = d.name;
   j["_id"] = d.recordId;
-  j["userId"] = d.uploader;
+  j["userId"] = uuidOf_ ? uuidOf_(d.uploader) : std::string(); // the store id stays on the backend
   if (withWords) j["Words"] = d.words;
   j["UseLastWeek"] = d.useLastWeek;
   j["UseThisWeek"] = d.useThisWeek;
@@ -49,7 +51,7 @@ json::Json DictJson(const StoredDict& d, bool withWords) {
   return j;
 }
 
-std::string DictList(const std::vector<StoredDict>& dicts, bool withWords) {
+std::string DictFunctions::DictList(const std::vector<StoredDict>& dicts, bool withWords) const {
   json::Json list = json::Json::array();
   for (const StoredDict& d : dicts) list.push_back(DictJson(d, withWords));
   json::Json body = json::Json::object();
@@ -57,10 +59,8 @@ std::string DictList(const std::vector<StoredDict>& dicts, bool withWords) {
   return Granted(body);
 }
 
-} // namespace
-
-DictFunctions::DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs)
-    : store_(store), nowMs_(std::move(nowMs)) {
+DictFunctions::DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs, UuidOf uuidOf)
+    : store_(store), nowMs_(std::move(nowMs)), uuidOf_(std::move(uuidOf)) {
   if (!nowMs_) {
     nowMs_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -70,6 +70,12 @@ DictFunctions::DictFunctions(DictStore& store, std::function<std::int64_t()> now
 }
 
 void DictFunctions::Register(CloudBackend& backend) {
+  if (!uuidOf_) {
+    uuidOf_ = [&backend](const std::string& zeltId) {
+      const std::optional<StoredPlayer> player = backend.Store().Find(zeltId);
+      return player ? player->uuid : std::string();
+    };
+  }
   backend.RegisterFunction("cl_uploadCustomWordDict", [this](const std::string& z, const std::string& a) { return Upload(z, a); });
   backend.RegisterFunction("cl_searchCustomWordDict", [this](const std::string& z, const std::string& a) { return Search(z, a); });
   backend.RegisterFunction("cl_queryCustomWordDict", [this](const std::string& z, const std::string& a) { return Query(z, a); });

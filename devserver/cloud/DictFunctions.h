@@ -7,6 +7,7 @@
 
 #include "devserver/cloud/DictStore.h"
 #include "devserver/cloud/Moderation.h"
+#include "platform/json/Json.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,12 @@ public:
   static constexpr std::size_t kMinWords = 64, kMaxWords = 90;
   static constexpr std::size_t kMaxWordUnits = 6, kMaxNameUnits = 14, kMaxReasonUnits = 64;
 
-  // `nowMs` is the clock of review times and stamps (the system clock by default).
-  explicit DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs = {});
+  // The cloud user id (uuid) of a store user, as the game knows its players; empty when unknown.
+  using UuidOf = std::function<std::string(const std::string& zeltId)>;
+
+  // `nowMs` is the clock of review times and stamps (the system clock by default); `uuidOf` names uploaders in
+  // the replies (by default the backend's players, from Register).
+  explicit DictFunctions(DictStore& store, std::function<std::int64_t()> nowMs = {}, UuidOf uuidOf = {});
 
   void Register(CloudBackend& backend);
   // The review of a dictionary by the audit of `moderation`: its name, then each word; the first refusal's reason.
@@ -36,8 +41,12 @@ public:
   std::string Report(const std::string& zeltId, const std::string& argument);
 
 private:
+  std::string DictList(const std::vector<StoredDict>& dicts, bool withWords) const;
+  json::Json DictJson(const StoredDict& d, bool withWords) const;
+
   DictStore& store_;
   std::function<std::int64_t()> nowMs_;
+  UuidOf uuidOf_;
 };
 
 } // namespace qb::devserver

@@ -51,7 +51,7 @@ protected:
   test::CapturingLogSink sink;
   std::int64_t now = 1'700'000'000'000;
   DictStore store{":memory:", 60'000};
-  DictFunctions functions{store, [this] { return now; }};
+  DictFunctions functions{store, [this] { return now; }, [](const std::string& zeltId) { return "uuid-" + zeltId; }};
 };
 
 // The same store reviewed by the moderation stand-in.
@@ -106,7 +106,7 @@ TEST_F(DictFunctionsTest, UploadReviewUpdateAndMyUploads) {
   // The uploader is the session's player, never the request's UserId.
   const json::Json mine = Parse(functions.Uploaded("u1", ""));
   ASSERT_EQ(mine["UploadedDicts"].size(), 1u);
-  EXPECT_EQ(mine["UploadedDicts"][0]["userId"], "u1");
+  EXPECT_EQ(mine["UploadedDicts"][0]["userId"], "uuid-u1") << "named by the cloud id the game knows";
   EXPECT_EQ(mine["UploadedDicts"][0]["Status"], 0);
   EXPECT_EQ(mine["UploadedDicts"][0]["Words"].size(), 64u);
   EXPECT_EQ(Parse(functions.Uploaded("someone-else", ""))["UploadedDicts"].size(), 0u);

@@ -142,6 +142,10 @@ void ScriptedPlayer::Update() {
     if (!signedIn_) return;
     UserInfo::userCustomName = options.name;
     UserInfo::zeltID = TcbData::myPlayerData.ZeltId;
+    if (!options.makeDict.empty()) {
+      phase_ = Phase::Workshop;
+      return;
+    }
     if (NetClient::Instance->Connect2RoomServer("127.0.0.1", options.roomPort)) return Fail("no room server");
     phase_ = Phase::Joining;
     return;
@@ -166,9 +170,27 @@ void ScriptedPlayer::Update() {
     }
     auto* readyList = dynamic_cast<ReadyListView*>(GameStateController::instance->transitionManager->readyList.Get());
     if (!readyList || !readyList->gameObject().activeInHierarchy() || readyList->isFadingIn) return;
+    if (!options.pickDict.empty() && !picked_) {
+      const std::optional<std::string> outcome =
+          dictionary_.Pick(gameObject().scene(), options.pickDict, Engine::Current().RealtimeSinceStartup());
+      if (!outcome) return;
+      if (!outcome->empty()) return Fail("picking " + options.pickDict + ": " + *outcome);
+      Report("picked " + options.pickDict);
+      picked_ = true;
+    }
     readyList->OnReadyButtonClicked();
     Report("joined " + room->id);
     phase_ = Phase::Playing;
+    return;
+  }
+  case Phase::Workshop: {
+    const std::optional<std::string> outcome =
+        dictionary_.MakeAndUpload(gameObject().scene(), options.makeDict, Engine::Current().RealtimeSinceStartup());
+    if (!outcome) return;
+    if (!outcome->empty()) return Fail("making " + options.makeDict + ": " + *outcome);
+    Report("uploaded " + options.makeDict);
+    Report("done");
+    phase_ = Phase::Done;
     return;
   }
   case Phase::Playing: return Play();

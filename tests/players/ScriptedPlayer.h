@@ -14,6 +14,9 @@
 //   <step> ...                                 each waiting-room step's outcome (steps set, below)
 // with pictures beside it: drew-<round>.png (its canvas through the capture camera) and
 // replay-<round>.png (the guessing view's replayed picture). Each line's first word also goes to standard output.
+// A dictionary maker (makeDict set) joins no room: it makes, uploads and sees the dictionary passed in the word
+// workshop, reports "uploaded <name>" and is done. A picking owner (pickDict set) chooses that dictionary alone in
+// the room settings before it readies, and reports "picked <name>".
 // A chatting player (chatUntil set) does not ready (and the idle watchdog leaves it in the room): once in the room, and once its chat shows a line holding
 // chatAfter (when set), it types its lines into the chat one after another through the chat's input and send
 // button; it is done when its chat shows a line holding chatUntil.
@@ -39,6 +42,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Vector2.h"
+#include "tests/players/DictionarySteps.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +74,8 @@ struct ScriptedPlayerOptions {
   std::string chatAfter;         // types only once a shown line holds this
   std::string chatUntil;         // set: a chatting player, done once a shown line holds this
   std::vector<std::string> steps; // set: a waiting-room player (see above)
+  std::string makeDict;          // set: makes, uploads and sees passed this dictionary in the workshop, then is done
+  std::string pickDict;          // set: as the room's owner, picks this dictionary alone before readying
   std::filesystem::path out; // the profile folder: the report and the pictures go there too
 };
 
@@ -95,7 +101,7 @@ protected:
   void Update() override;
 
 private:
-  enum class Phase { SigningIn, Joining, Playing, Chatting, Stepping, Done, Failed, Dropped };
+  enum class Phase { SigningIn, Workshop, Joining, Playing, Chatting, Stepping, Done, Failed, Dropped };
 
   void Fail(const std::string& why);
   void Report(const std::string& line);
@@ -124,6 +130,8 @@ private:
   std::set<std::string> toastsSeen_; // since the step began
   bool echoed_ = false;          // a forged request's echo came back
   Connection echo_;
+  DictionarySteps dictionary_;
+  bool picked_ = false;
 };
 
 } // namespace qb::test

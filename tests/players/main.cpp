@@ -3,6 +3,8 @@
 //   quibbo-scripted-player --http-port N --room-port N --zelt-id ID --name NAME --word INDEX --guess TEXT
 //                          --seed N --profile DIR [--limit SECONDS] [--drop-at-stage STAGE]
 //                          [--chat LINE]... [--chat-after TEXT] [--chat-until TEXT] [--steps "STEP|STEP|..."]
+//                          [--pick-dict NAME]
+//   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --make-dict NAME [--limit SECONDS]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
 // report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     else if (arg == "--chat") options.chat.emplace_back(value);
     else if (arg == "--chat-after") options.chatAfter = value;
     else if (arg == "--chat-until") options.chatUntil = value;
+    else if (arg == "--make-dict") options.makeDict = value;
+    else if (arg == "--pick-dict") options.pickDict = value;
     else if (arg == "--lobby" || arg == "--steps") {
       std::vector<std::string>& into = arg == "--lobby" ? lobbySteps : options.steps;
       for (std::size_t start = 0; start <= value.size();) {

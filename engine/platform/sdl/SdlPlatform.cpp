@@ -78,7 +78,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const SdlPlatformOptions& optio
     log::Error("cannot create the {} renderer: {}", options.headless ? "headless" : "window", SDL_GetError());
     return nullptr;
   }
-  platform->device_ = std::make_unique<SdlRenderDevice>(platform->renderer_, options.canvasSize);
+  platform->device_ = std::make_unique<SdlRenderDevice>(platform->renderer_, options.canvasSize, platform->surface_);
   platform->fonts_ = SdlFontProvider::Open(*platform->device_);
   if (!platform->fonts_) return nullptr;
   // SDL starts text input by default; only a focused input field turns it on.

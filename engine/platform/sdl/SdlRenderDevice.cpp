@@ -34,8 +34,8 @@ SdlTexture* AsSdl(const Texture* texture) {
 
 } // namespace
 
-SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize)
-    : renderer_(renderer), canvasSize_(canvasSize) {
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize, SDL_Surface* screen)
+    : renderer_(renderer), canvasSize_(canvasSize), screen_(screen) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) pixelBias_ = 0.5f;
@@ -159,12 +159,16 @@ void SdlRenderDevice::ApplyTarget() {
   } else {
     map_ = Affine2::Identity();
     identityMap_ = true;
+    const PixelRect whole{0, 0, target_->Width(), target_->Height()};
     if (!clip_) {
+      drawArea_ = whole;
       SDL_RenderSetClipRect(renderer_, nullptr);
       return;
     }
     pixels = ToPixels(*clip_);
+    drawArea_ = whole.Intersect({pixels.x, pixels.y, pixels.w, pixels.h});
   }
+  if (target_ == nullptr) drawArea_ = {pixels.x, pixels.y, pixels.w, pixels.h};
   // An empty clip rectangle would mean "no clipping" to SDL; a one-pixel rectangle outside the target draws nothing.
   if (pixels.w <= 0 || pixels.h <= 0) pixels = {-1, -1, 1, 1};
   SDL_RenderSetClipRect(renderer_, &pixels);
@@ -289,7 +293,7 @@ void SdlRenderDevice::DrawPolylines(std::span<const Vec2> points, std::span<cons
       return;
     }
   }
-  if (pixelBias_ != 0 && target_ != nullptr &&
+  if (pixelBias_ != 0 && (target_ != nullptr || screen_ != nullptr) &&
       std::all_of(lines.begin(), lines.end(), [](const Polyline& line) { return line.Uniform(); })) {
     RasterizePolylines(points, lines, shading);
     return;
@@ -297,27 +301,54 @@ void SdlRenderDevice::DrawPolylines(std::span<const Vec2> points, std::span<cons
   tessellator_.SetFeather(EdgeFeather());
   mesh_.Clear();
   for (const Polyline& line : lines) {
-    tessellator_.AppendPolyline(PointsOf(points, line), line.startWidth, line.endWidth, line.startColor,
-                                line.endColor, mesh_);
+    tessellator_.AppendPolyline(PointsOf(points, line), line.startWidth, line.endWidth, line.startColor, line.endColor,
+                                mesh_);
   }
   if (!mesh_.Empty()) DrawTriangles(nullptr, mesh_.vertices, mesh_.indices, shading);
 }
 
 void SdlRenderDevice::RasterizePolylines(std::span<const Vec2> points, std::span<const Polyline> lines,
                                          Shading shading) {
-  // The software renderer keeps a render target's pixels in memory: the strokes are composited straight into them
-  // (read out, drawn, written back, only the rectangle they touch) instead of blending each of many small
-  // triangles through a temporary surface.
-  PixelRect visible{0, 0, target_->Width(), target_->Height()};
-  if (clip_) {
-    const SDL_Rect c = ToPixels(*clip_);
-    visible = visible.Intersect({c.x, c.y, c.w, c.h});
+  // The software renderer keeps its pixels in memory: the strokes are composited straight into them instead of
+  // blending each of many small triangles through a temporary surface. The headless screen's surface is at hand
+  // (after what is queued has been drawn); a render target's pixels are read out and written back, only the
+  // rectangle the strokes touch.
+  std::span<const Vec2> drawn = points;
+  float widthScale = 1;
+  if (!identityMap_) {
+    mapped_.clear();
+    for (const Vec2 p : points) mapped_.push_back(map_.Apply(p));
+    drawn = mapped_;
+    widthScale = map_.LengthScale();
   }
   PixelRect area;
   for (const Polyline& line : lines)
-    area = area.Union(StrokeRasterizer::Bounds(PointsOf(points, line), line.startWidth));
-  area = area.Intersect(visible);
+    area = area.Union(StrokeRasterizer::Bounds(PointsOf(drawn, line), line.startWidth * widthScale));
+  area = area.Intersect(drawArea_);
   if (area.Empty()) return;
+  const auto draw = [&](const PixelRegion& region) {
+    for (const Polyline& line : lines) {
+      Rgba8 color = line.startColor;
+      if (shading == Shading::Grey) color.r = color.g = color.b = Luma(color.r, color.g, color.b);
+      rasterizer_.Draw(region, PointsOf(drawn, line), line.startWidth * widthScale, color);
+    }
+  };
+  if (target_ == nullptr) {
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(screen_) && SDL_LockSurface(screen_) != 0) {
+      log::Warning("render device: polylines not drawn: {}", SDL_GetError());
+      return;
+    }
+    area = area.Intersect({0, 0, screen_->w, screen_->h});
+    if (!area.Empty()) {
+      std::uint8_t* first = static_cast<std::uint8_t*>(screen_->pixels) +
+                            static_cast<std::ptrdiff_t>(area.y) * screen_->pitch +
+                            static_cast<std::ptrdiff_t>(area.x) * 4;
+      draw({first, screen_->pitch, area});
+    }
+    if (SDL_MUSTLOCK(screen_)) SDL_UnlockSurface(screen_);
+    return;
+  }
   const SDL_Rect rect{area.x, area.y, area.width, area.height};
   const int pitch = area.width * 4;
   pixels_.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(area.height));
@@ -325,12 +356,7 @@ void SdlRenderDevice::RasterizePolylines(std::span<const Vec2> points, std::span
     log::Warning("render device: polylines not drawn: {}", SDL_GetError());
     return;
   }
-  const PixelRegion region{pixels_.data(), pitch, area};
-  for (const Polyline& line : lines) {
-    Rgba8 color = line.startColor;
-    if (shading == Shading::Grey) color.r = color.g = color.b = Luma(color.r, color.g, color.b);
-    rasterizer_.Draw(region, PointsOf(points, line), line.startWidth, color);
-  }
+  draw({pixels_.data(), pitch, area});
   if (SDL_UpdateTexture(AsSdl(target_)->Handle(), &rect, pixels_.data(), pitch) != 0)
     log::Warning("render device: polylines not written back: {}", SDL_GetError());
 }

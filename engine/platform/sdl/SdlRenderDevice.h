@@ -1,8 +1,9 @@
 // The render device over an SDL_Renderer: the same code draws to a window (any SDL renderer) and headless (the
 // software renderer on an RGBA surface). Drawing uses SDL_RenderGeometryRaw; on the screen target the device maps
 // canvas units to output pixels with the letter-box fit and clips to the canvas, so the bars stay black.
-// Polylines are tessellated into triangles with an alpha fringe, except in render targets of the software renderer,
-// whose pixels live in memory: there the stroke rasteriser draws them straight into the pixels.
+// Polylines are tessellated into triangles with an alpha fringe, except where the software renderer draws into
+// memory (its render targets, and the headless screen surface): there the stroke rasteriser draws them straight
+// into the pixels.
 #pragma once
 
 #include "engine/platform/sdl/SdlTexture.h"
@@ -22,8 +23,9 @@ namespace qb {
 
 class SdlRenderDevice final : public RenderDevice {
 public:
-  // `renderer` is not owned and must outlive the device.
-  SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize);
+  // `renderer` is not owned and must outlive the device; so must `screen`, the RGBA32 surface a software renderer
+  // draws the screen into (headless), when given.
+  SdlRenderDevice(SDL_Renderer* renderer, Vec2 canvasSize, SDL_Surface* screen = nullptr);
   ~SdlRenderDevice() override;
   SdlRenderDevice(const SdlRenderDevice&) = delete;
   SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
@@ -59,15 +61,18 @@ private:
   // The width, in units of the current target, of the alpha ramp at a tessellated shape's edge that gives about one
   // output pixel of coverage.
   float EdgeFeather() const;
-  // Draws polylines of one width and colour each into the current render target's pixels (software renderer).
+  // Draws polylines of one width and colour each straight into the current target's pixels (software renderer).
   void RasterizePolylines(std::span<const Vec2> points, std::span<const Polyline> lines, Shading shading);
   SDL_Texture* GreyTexture(SdlTexture& texture);
 
   SDL_Renderer* renderer_;
   Vec2 canvasSize_;
+  SDL_Surface* screen_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Texture* target_ = nullptr;
   std::optional<RectF> clip_;
+  // The output pixels drawing may change on the current target (its clip, within the canvas on the screen).
+  PixelRect drawArea_;
   // Target units to output pixels for the current target.
   Affine2 map_;
   bool identityMap_ = true;
@@ -79,6 +84,7 @@ private:
   Mesh mesh_;
   StrokeRasterizer rasterizer_;
   std::vector<std::uint8_t> pixels_;
+  std::vector<Vec2> mapped_;
 };
 
 } // namespace qb

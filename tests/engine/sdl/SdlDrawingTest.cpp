@@ -1,6 +1,6 @@
 // Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, polylines in render
-// targets (clip, shading, gradients), the render-texture pool, grey shading, clipping, the letter-boxed screen, CJK
-// text and PNG/JPEG coding.
+// targets (clip, shading, gradients) and on the screen, the render-texture pool, grey shading, clipping, the
+// letter-boxed screen, CJK text and PNG/JPEG coding.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include "engine/render/CaptureCamera.h"
@@ -269,6 +269,25 @@ TEST_F(SdlDrawingTest, PolylinesInARenderTargetKeepToTheClipShadingAndGradients)
   EXPECT_LT(left.b, 60);
   EXPECT_GT(right.b, 200);
   EXPECT_LT(right.r, 60);
+}
+
+TEST_F(SdlDrawingTest, PolylinesOnTheHeadlessScreenKeepToTheCanvasAndTheClip) {
+  // The 1080 x 1920 canvas at scale 200/1920 on the 200 x 200 surface: a line 96 units (10 px) wide along the
+  // middle, running past both sides of the canvas, clipped to the canvas's left half.
+  Device().SetRenderTarget(nullptr);
+  Device().Clear(Color::White());
+  Device().SetClipRect(RectF{0, 0, 540, 1920});
+  const std::vector<Vec2> points{{-600, 960}, {1700, 960}};
+  const Polyline line{0, 2, 96, 96, {0, 0, 255, 255}, {0, 0, 255, 255}};
+  Device().DrawPolylines(points, std::span(&line, 1));
+  Device().SetClipRect(std::nullopt);
+  Image whole(200, 200);
+  ASSERT_EQ(SDL_RenderReadPixels(Device().Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, whole.Data(), whole.Pitch()), 0);
+  EXPECT_EQ(whole.GetPixel(80, 100), (Rgba8{0, 0, 255, 255})); // on the line, left half
+  EXPECT_EQ(whole.GetPixel(80, 95), (Rgba8{0, 0, 255, 255}));  // 4.5 px off its axis: inside the 5 px half width
+  EXPECT_EQ(whole.GetPixel(80, 90), kWhite);                   // beyond its edge
+  EXPECT_EQ(whole.GetPixel(120, 100), kWhite);                 // the right half is clipped
+  EXPECT_EQ(whole.GetPixel(5, 100), kBlack);                   // the bar stays black
 }
 
 TEST_F(SdlDrawingTest, PoolClearsATextureWhenItIsReused) {

@@ -40,6 +40,8 @@ endfunction()
 # One GoogleTest binary; every test case becomes a CTest test, discovered when CTest runs. PROCESSORS is how many of
 # CTest's job slots each case takes: a case that runs several programs at once (a backend and a client per player)
 # takes more than one, so a parallel run does not start more of them than the machine's cores and memory carry.
+# Listing a binary's cases may take a while on a busy machine (a sanitizer build starts slowly), hence the long
+# discovery time-out.
 function(quibbo_test)
   cmake_parse_arguments(ARG "" "NAME;PROCESSORS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_PROCESSORS)
@@ -47,7 +49,7 @@ function(quibbo_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE quibbo_options ${ARG_DEPS} quibbo_test_main GTest::gmock)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES PROCESSORS ${ARG_PROCESSORS})
 endfunction()
 
 # quibbo_bench(NAME <target> SOURCES <files...> [DEPS <targets...>])

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
       return backend.VerifyRoomToken(playerId, roomToken);
     });
     roomServer.SetChatBanLookup([&backend](std::string_view playerId) { return backend.ChatBanEnd(playerId); });
+    roomServer.SetOwnedItemsLookup([&backend](std::string_view playerId) { return backend.OwnedItems(playerId); });
     // Rooms are handed out by the room functions, each seat reserved for its player.
     qb::devserver::ReservedSeating seating(roomServer, room.host);
     seating.Install();

@@ -355,6 +355,14 @@ void CloudBackend::SetChatBan(std::string_view zeltId, std::int64_t untilSeconds
 
 std::int64_t CloudBackend::ChatBanEnd(std::string_view zeltId) { return Store().ChatBanEnd(zeltId); }
 
+std::set<std::int32_t> CloudBackend::OwnedItems(std::string_view zeltId) {
+  std::set<std::int32_t> owned;
+  if (const std::optional<StoredPlayer> player = Store().Find(zeltId))
+    for (const auto& [item, count] : player->items)
+      if (count > 0) owned.insert(item);
+  return owned;
+}
+
 std::optional<std::string> CloudBackend::VerifyRoomToken(std::string_view playerId, std::string_view roomToken) {
   if (!state_->store || playerId.empty() || roomToken.empty()) return std::nullopt;
   return state_->store->RoomTokenOwner(playerId, HashSecret(roomToken), UnixNow());

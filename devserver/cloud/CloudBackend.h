@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ public:
   // ChatBanEnd before it passes a chat line on.
   void SetChatBan(std::string_view zeltId, std::int64_t untilSeconds);
   std::int64_t ChatBanEnd(std::string_view zeltId);
+  // The ids of the items the store user's record owns (none without a record); the room server relays only
+  // these as worn. Throws on a store failure.
+  std::set<std::int32_t> OwnedItems(std::string_view zeltId);
   // The store user id of the token's owner when `roomToken` is the live room-server token of the player whose
   // cloud user id (uuid) is `playerId`, as the room-server approval names them; nullopt otherwise. Throws on a
   // store failure.

@@ -105,6 +105,7 @@ void OnChangeCustomPlayerStatus(Message& m) {
 void OnChangePlayerProfile(Message& m) {
   std::string profile;
   if (!String(m.body, "CustomProfile", profile, kMaxTextField)) return m.Refuse("a malformed profile");
+  profile = m.service.OwnedLookOnly(m.me->id, profile);
   m.me->customProfile = profile;
   Json out = Json::object();
   out["ChangePlayerId"] = m.me->id;

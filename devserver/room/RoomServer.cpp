@@ -57,6 +57,10 @@ void RoomServer::SetChatBanLookup(ChatBanLookup lookup) {
   service_->Run([&] { service_->chatBanEnd = std::move(lookup); });
 }
 
+void RoomServer::SetOwnedItemsLookup(OwnedItemsLookup lookup) {
+  service_->Run([&] { service_->ownedItems = std::move(lookup); });
+}
+
 void RoomServer::ReserveSeat(const std::string& playerId, const std::string& roomId) {
   service_->Run([&] {
     if (!service_->book.Reserve(playerId, roomId))

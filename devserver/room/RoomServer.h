@@ -2,7 +2,7 @@
 // port, speaking the same frames ([int32 LE payload length][uint32 LE message id][UTF-8 JSON]). It keeps rooms with
 // ordered players keyed by store user id, checks every approval through the backend's verifier, answers heartbeats,
 // carries out joins, leaves, kicks, dismissals and property changes (refusing the owner-only ones from others),
-// relays status flags, chat and the owner's timer, announces connection loss and return, and recognises
+// relays status flags, room profiles (with only owned items worn), chat and the owner's timer, announces connection loss and return, and recognises
 // reconnects and rejoins. Game commands go to the installed game module (RoomGame.h).
 //
 // Inside: Connection (one socket, its framing and bounded write queue), RoomBook (rooms, seats, placement),
@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ using ApprovalVerifier =
 // The end of the store user's chat ban in seconds since 1970 UTC (0 for none). May throw (a store error): the line
 // is then dropped.
 using ChatBanLookup = std::function<std::int64_t(std::string_view playerId)>;
+
+// The ids of the items the store user's record owns. May throw (a store error): the avatar is then relayed with
+// nothing worn.
+using OwnedItemsLookup = std::function<std::set<std::int32_t>(std::string_view playerId)>;
 
 class RoomService;
 
@@ -71,6 +76,10 @@ public:
   void SetSeatingHook(SeatingHook hook);
   // Chat lines of a banned player are refused: the sender is told the ban's end (S2C_ChatForbidden).
   void SetChatBanLookup(ChatBanLookup lookup);
+  // The avatar of a room profile ("b") a player sends is checked against the items the player owns: an item not
+  // owned is taken off (its slot relayed empty), the rest of the profile kept. Without a lookup profiles are relayed
+  // as sent.
+  void SetOwnedItemsLookup(OwnedItemsLookup lookup);
 
   // Backend and test hooks; each runs on the server's thread and returns once done.
   // Seats the player with this store user id in `roomId` at its next approval (unless the player already holds a

@@ -69,6 +69,8 @@ public:
   void GameCommand(Room& room, Connection& connection, const json::Json& command, std::string_view text);
   std::string CurrentState(Room& room, const std::string& playerId);
   std::shared_ptr<Connection> ConnectionOf(const std::string& playerId);
+  // The room profile the player sent, with every item its avatar wears that the player does not own taken off.
+  std::string OwnedLookOnly(const std::string& playerId, const std::string& profile);
 
   RoomServerOptions options;
   ApprovalVerifier verifier;
@@ -79,6 +81,7 @@ public:
   bool answerHeartbeats = true;
   SeatingHook seating;
   ChatBanLookup chatBanEnd;
+  OwnedItemsLookup ownedItems;
   RoomBook book;
   std::set<std::shared_ptr<Connection>> connections;
   std::size_t recordLimit = 0;

@@ -51,6 +51,7 @@ protected:
                     return cloud->VerifyRoomToken(playerId, token);
                   });
     rooms->SetChatBanLookup([this](std::string_view playerId) { return cloud->ChatBanEnd(playerId); });
+    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
     rooms->Start();
     // The clients' settings: the game's own, with the cloud and moderation addresses at the backend's port.
     std::ifstream in(assets / "game_settings.json");

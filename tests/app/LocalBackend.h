@@ -26,6 +26,7 @@ public:
                   [this](std::string_view playerId, std::string_view token) {
                     return cloud->VerifyRoomToken(playerId, token);
                   });
+    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
   }
   ~LocalBackend() {
     rooms->Stop();

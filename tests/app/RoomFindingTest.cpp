@@ -42,6 +42,7 @@ protected:
     rooms = std::make_unique<devserver::RoomServer>(
         devserver::RoomServerOptions{"127.0.0.1", 0},
         [this](std::string_view playerId, std::string_view token) { return cloud->VerifyRoomToken(playerId, token); });
+    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
     seating = std::make_unique<devserver::ReservedSeating>(*rooms, "127.0.0.1");
     seating->Install();
     functions = std::make_unique<devserver::RoomFunctions>(*seating);

@@ -1,11 +1,13 @@
 // The local room server against bare protocol peers over loopback: approval, rooms, owner rights, relays,
 // connection loss and return, game commands and states.
 #include "devserver/room/RoomServer.h"
+#include "platform/base64/Base64.h"
 #include "tests/room/RoomTestPeer.h"
 #include "tests/support/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 
@@ -14,6 +16,16 @@ namespace {
 
 using devserver::RoomServer;
 using test::RoomTestPeer;
+
+// The avatar text of a room profile: the sex and the item of each of nine slots, little-endian int32 in Base64.
+using Look = std::array<std::int32_t, 10>;
+
+std::string AvatarText(const Look& look) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::int32_t v : look)
+    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
+  return base64::Encode(std::span<const std::uint8_t>(bytes));
+}
 
 class RoomServerTest : public ::testing::Test {
 protected:
@@ -24,9 +36,9 @@ protected:
   }
 
   // Connects a peer and approves it as player `name` (cloud id "uuid-name", store id "zelt-name").
-  void Join(RoomTestPeer& peer, const std::string& name, const std::string& roomId = "") {
+  void Join(RoomTestPeer& peer, const std::string& name, const std::string& roomId = "", const std::string& avatar = "") {
     ASSERT_TRUE(peer.Connect(server.Port()));
-    peer.Approve("uuid-" + name, "token-uuid-" + name, "zelt-" + name, name, roomId);
+    peer.Approve("uuid-" + name, "token-uuid-" + name, "zelt-" + name, name, roomId, avatar);
     ASSERT_TRUE(peer.WaitFor(MsgId::S2C_JoinRoom)) << name << " was not seated";
   }
 
@@ -147,6 +159,41 @@ TEST_F(RoomServerTest, ABannedPlayersChatIsRefusedAndHeIsToldTheEnd) {
   b.Send(MsgId::C2S_HB, "");
   ASSERT_TRUE(b.WaitFor(MsgId::S2C_HB, markB));
   EXPECT_FALSE(b.Has(MsgId::S2C_OtherPlayerChat, markB)); // the banned line reached nobody
+}
+
+TEST_F(RoomServerTest, AnAvatarIsRelayedWearingOnlyTheItemsItsPlayerOwns) {
+  server.SetOwnedItemsLookup([](std::string_view id) {
+    if (id == "zelt-a") return std::set<std::int32_t>{101, 303};
+    throw std::runtime_error("store down");
+  });
+  const Look forged{1, 0, 101, 202, 0, 0, 0, 0, 303, 0}; // hair 101 and shoes 303 owned, head 202 not
+  const Look owned{1, 0, 101, 0, 0, 0, 0, 0, 303, 0};
+  auto avatarOf = [](const json::Json& profileText) {
+    const auto profile = json::Json::parse(profileText.get<std::string>());
+    EXPECT_EQ(profile["c"], 100) << "the rest of the profile is kept";
+    return profile["b"].get<std::string>();
+  };
+
+  Join(a, "a", "", AvatarText(forged)); // at the approval
+  const auto join = a.Json(*a.WaitFor(MsgId::S2C_JoinRoom));
+  EXPECT_EQ(avatarOf(join["RoomInfo"]["Players"]["zelt-a"]["CustomProfile"]), AvatarText(owned));
+  Join(b, "b", RoomOf("a"));
+  const std::size_t mark = b.received.size();
+  a.Send(MsgId::C2S_ChangePlayerProfile,
+         json::Dump(json::Json{{"CustomProfile", json::Dump(json::Json{{"c", 100}, {"b", AvatarText(forged)}})}}));
+  auto changed = b.WaitFor(MsgId::S2C_OnChangePlayerProfile, mark);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(avatarOf(b.Json(*changed)["CustomProfile"]), AvatarText(owned));
+  EXPECT_EQ(avatarOf(server.FindRoom(RoomOf("a"))->players[0].customProfile), AvatarText(owned));
+
+  // A player whose items cannot be read wears nothing; the profile change still goes through.
+  const std::size_t markB = b.received.size();
+  b.Send(MsgId::C2S_ChangePlayerProfile,
+         json::Dump(json::Json{{"CustomProfile", json::Dump(json::Json{{"c", 100}, {"b", AvatarText({0, 0, 101})}})}}));
+  changed = b.WaitFor(MsgId::S2C_OnChangePlayerProfile, markB); // every seat hears it, the sender too
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(b.Json(*changed)["ChangePlayerId"], "zelt-b");
+  EXPECT_EQ(avatarOf(b.Json(*changed)["CustomProfile"]), AvatarText({}));
 }
 
 TEST_F(RoomServerTest, ConnectionLossAndReturnAreAnnounced) {

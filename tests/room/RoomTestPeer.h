@@ -73,14 +73,15 @@ public:
     PollUntil([&] { return socket.SendQueue().empty(); }, 2);
   }
 
+  // `avatar` is the profile's "b".
   void Approve(const std::string& playerId, const std::string& token, const std::string& zeltId,
-               const std::string& name, const std::string& roomId = "") {
+               const std::string& name, const std::string& roomId = "", const std::string& avatar = "") {
     json::Json j = json::Json::object();
     j["PlayerId"] = playerId;
     j["AToken"] = token;
     j["Password"] = 0;
     j["CustomPlayerStatus"] = 0;
-    j["CustomProfile"] = "{\"id\":\"" + zeltId + "\",\"c\":100,\"l\":0,\"b\":\"\",\"p\":null}";
+    j["CustomProfile"] = "{\"id\":\"" + zeltId + "\",\"c\":100,\"l\":0,\"b\":\"" + avatar + "\",\"p\":null}";
     j["ZeltId"] = zeltId;
     j["version"] = 11;
     j["Nm"] = name;

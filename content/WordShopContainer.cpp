@@ -58,26 +58,11 @@ constexpr json::ParseLimits kSavedValueLimits{64u << 20, 16};
 
 bool ReadLocalDicts(const std::string& text, InsertionMap<std::vector<WordShopContainer::DictPtr>>& out,
                     std::string& error) {
-  json::Json value;
-  if (!json::Parse(text, value, error, kSavedValueLimits)) return false;
-  if (!value.is_object()) {
-    error = "not an object";
-    return false;
-  }
-  for (auto it = value.begin(); it != value.end(); ++it) {
-    if (!it.value().is_array()) {
-      error = "category \"" + it.key() + "\" is not an array";
-      return false;
-    }
-    std::vector<WordShopContainer::DictPtr>& list = out[it.key()];
-    for (const json::Json& entry : it.value()) {
-      auto dict = std::make_shared<WordDictInfo>();
-      if (!json::FromJson(entry, *dict, error)) {
-        error = "category \"" + it.key() + "\": " + error;
-        return false;
-      }
-      list.push_back(std::move(dict));
-    }
+  json::OrderedMap<std::vector<WordDictInfo>> categories; // category -> its dictionaries, in saved order
+  if (!json::FromText(text, categories, error, kSavedValueLimits)) return false;
+  for (auto& [category, dicts] : categories) {
+    std::vector<WordShopContainer::DictPtr>& list = out[category];
+    for (WordDictInfo& dict : dicts) list.push_back(std::make_shared<WordDictInfo>(std::move(dict)));
   }
   return true;
 }

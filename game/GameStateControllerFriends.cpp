@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "lobby/FriendListContainer.h"
+#include "online/FriendListContainer.h"
 #include "lobby/FriendListWindow.h"
 #include "online/IMUtil.h"
 #include "online/SystemMessageData.h"

@@ -10,8 +10,8 @@
 #include "engine/render/Color.h"
 #include "engine/ui/RecyclingListCell.h"
 #include "engine/ui/RecyclingListDataSource.h"
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 
 #include <optional>
 #include <string>

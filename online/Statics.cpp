@@ -1,5 +1,6 @@
 #include "online/Statics.h"
 
+#include "online/FriendListContainer.h"
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
@@ -31,6 +32,7 @@ void ResetOnlineStatics() {
   TcbUtil::oldPhrase = 0;
   TcbUtil::s2cStream.clear();
   TcbUtil::s2cReader = {};
+  FriendListContainer::Reset();
   IMUtil::Uninstall();
   IMUtil::OnNewFriendApplicationReceived.DisconnectAll();
   IMUtil::OnNewMessageReceived.DisconnectAll();

@@ -31,8 +31,8 @@
 #include "room/UserSharedBooleanMask.h"
 #include "content/AvatarData.h"
 #include "content/AvatarRepresent.h"
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 #include "online/SystemMessageData.h"
 #include "platform/im/ImRecords.h"
 

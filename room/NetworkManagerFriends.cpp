@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "platform/json/JsonRecord.h"
@@ -53,19 +53,8 @@ void Report(const std::function<void(bool)>& result, bool value) {
 
 // Reads a JSON list of records; false (logged) when the text is not such a list.
 template <class T> bool DecodeList(const std::string& text, std::vector<T>& out, std::string_view what) {
-  json::Json list;
   std::string error;
-  if (json::Parse(text, list, error) && list.is_array()) {
-    out.clear();
-    for (const auto& item : list) {
-      T record;
-      if (!json::FromJson(item, record, error)) break;
-      out.push_back(std::move(record));
-    }
-    if (out.size() == list.size()) return true;
-  } else if (error.empty()) {
-    error = "not a list";
-  }
+  if (json::FromText(text, out, error)) return true;
   log::Error("{}: the reply does not decode ({}): {}", what, error, text.substr(0, 512));
   return false;
 }

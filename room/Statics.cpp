@@ -1,7 +1,5 @@
 #include "room/Statics.h"
 
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendListWindow.h"
 #include "online/Statics.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
@@ -40,8 +38,6 @@ void ResetRoomStatics() {
   UserInfo::dictionarySelectionV2.clear();
   UserInfo::officalHotWDs.clear();
   UserInfo::officalNewWDs.clear();
-  FriendListContainer::Reset();
-  FriendListWindow::CurrentEditingFriendID.reset();
 }
 
 } // namespace qb

@@ -1,4 +1,4 @@
-// The static builder stack, its appends and the hand-over buffer.
+// The static builder stack, its appends and the hand-over.
 #include "shell/GlobalStringBuilder.h"
 
 #include "engine/core/Utf8.h"
@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <vector>
+#include <deque>
 
 namespace qb {
 namespace {
 
 struct State {
-  std::vector<std::string> builders = std::vector<std::string>(1);
+  // A deque: opening a deeper level never moves the texts of the open ones, so a range handed over from a level
+  // stays where it is while a label takes it, whatever the label does meanwhile.
+  std::deque<std::string> builders = std::deque<std::string>(1);
   NumberCharArray charArray{64};
-  std::vector<char> toStringCharArray = std::vector<char>(2048);
-  std::size_t handedOver = 0;
+  std::string_view handedOver; // the builder range of the last hand-over
   int currentIndex = -1;
 };
 
@@ -267,19 +268,13 @@ std::string GlobalStringBuilder::ToString(bool end) {
 
 GlobalStringBuilder::HandOver GlobalStringBuilder::PrepareHandOver(std::string_view current) {
   State& s = S();
-  const std::string& b = sb();
-  if (b.empty()) {
-    s.handedOver = 0;
-    // A label that shows text is given an empty range; an empty label is left alone.
-    if (!current.empty()) return {true, std::string_view(s.toStringCharArray.data(), 0)};
-    return {};
-  }
-  if (s.toStringCharArray.size() < b.size()) s.toStringCharArray.resize(b.size());
-  std::copy(b.begin(), b.end(), s.toStringCharArray.begin());
-  s.handedOver = b.size();
-  const std::string_view copy(s.toStringCharArray.data(), b.size());
-  if (current == copy && utf8::Utf16Length(copy) <= 30) return {};
-  return {true, copy};
+  // The label copies the range before the level can change, so the builder's own text is handed over as it is.
+  const std::string_view text = sb();
+  s.handedOver = text;
+  // An empty text goes to a label that shows text; an empty label is left alone.
+  if (text.empty()) return {!current.empty(), text};
+  if (current == text && utf8::Utf16Length(text) <= 30) return {};
+  return {true, text};
 }
 
 void GlobalStringBuilder::AppendCredit(int creditNumber) {
@@ -291,10 +286,7 @@ void GlobalStringBuilder::AppendCredit(int creditNumber) {
   if (red || orange) EndColor();
 }
 
-std::string_view GlobalStringBuilder::HandOverText() {
-  const State& s = S();
-  return {s.toStringCharArray.data(), s.handedOver};
-}
+std::string_view GlobalStringBuilder::HandOverText() { return S().handedOver; }
 
 std::size_t GlobalStringBuilder::StackSize() { return S().builders.size(); }
 

@@ -83,8 +83,8 @@ public:
   // The builder's text as a new string; closes the level (only when `end`).
   static std::string ToString(bool end = true);
 
-  // Hands the builder's text to `text` as a range of the shared hand-over buffer; closes the level when `end`,
-  // whether or not the label took the text. A label of at most 30 UTF-16 units that already shows the same text
+  // Hands the builder's text to `text` as a character range of the builder itself (the label copies it); closes
+  // the level when `end`, whether or not the label took the text. A label of at most 30 UTF-16 units that already shows the same text
   // is not touched, which spares it a layout pass.
   template <CharRangeLabel Label> static void ToString(Label& text, bool end) {
     const HandOver handOver = PrepareHandOver(text.text());
@@ -111,7 +111,8 @@ public:
     ToString(targetText, true);
   }
 
-  // The composed text that the last hand-over gave, and the size of the stack (which never shrinks).
+  // The composed text that the last hand-over gave (valid until that level composes again), and the size of the
+  // stack (which never shrinks).
   static std::string_view HandOverText();
   static std::size_t StackSize();
 
@@ -120,7 +121,7 @@ private:
     bool set = false;
     std::string_view range;
   };
-  // Copies the builder into the hand-over buffer and decides whether the label must be set.
+  // The builder's range to hand over, and whether the label must be set.
   static HandOver PrepareHandOver(std::string_view current);
   // The one place that knows how a label takes a character range.
   template <CharRangeLabel Label> static void SetLabelText(Label& label, std::string_view range) {

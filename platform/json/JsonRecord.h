@@ -50,40 +50,6 @@ inline bool Fail(ReadFailure& failure, std::string what) {
   return false;
 }
 
-inline std::string Expected(std::string_view type, const Json& j) {
-  return std::string("expected ").append(type).append(", got ").append(j.type_name());
-}
-
-template <class I> bool ReadInteger(const Json& j, I& out, ReadFailure& failure) {
-  if (j.is_number_unsigned()) {
-    const std::uint64_t v = j.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return Fail(failure, "integer out of range");
-    out = static_cast<I>(v);
-    return true;
-  }
-  if (j.is_number_integer()) {
-    const std::int64_t v = j.get<std::int64_t>();
-    if constexpr (std::is_unsigned_v<I>) {
-      if (v < 0) return Fail(failure, "integer out of range");
-      if (static_cast<std::uint64_t>(v) > std::numeric_limits<I>::max()) return Fail(failure, "integer out of range");
-    } else {
-      if (v < std::numeric_limits<I>::min() || v > std::numeric_limits<I>::max())
-        return Fail(failure, "integer out of range");
-    }
-    out = static_cast<I>(v);
-    return true;
-  }
-  if (j.is_number_float()) { // 3.0 is accepted as 3; 3.5 is not an integer
-    const double v = j.get<double>();
-    if (!(std::trunc(v) == v) || v < static_cast<double>(std::numeric_limits<I>::min()) ||
-        v >= std::ldexp(1.0, std::numeric_limits<I>::digits))
-      return Fail(failure, "number is not an integer in range");
-    out = static_cast<I>(v);
-    return true;
-  }
-  return Fail(failure, Expected("integer", j));
-}
-
 // A float32 member refuses numbers beyond its range rather than turning them into infinity.
 template <class F> bool ReadFloating(double v, F& out, ReadFailure& failure) {
   if (std::fabs(v) > static_cast<double>(std::numeric_limits<F>::max()))
@@ -92,97 +58,7 @@ template <class F> bool ReadFloating(double v, F& out, ReadFailure& failure) {
   return true;
 }
 
-template <class T> bool Read(const Json& j, T& out, std::size_t bound, ReadFailure& failure);
-
-template <Record T> bool ReadRecord(const Json& j, T& out, ReadFailure& failure) {
-  if (!j.is_object()) return Fail(failure, Expected("object", j));
-  bool ok = true;
-  std::apply(
-      [&](const auto&... field) {
-        ((ok = ok && [&] {
-           const auto it = j.find(field.key);
-           if (it == j.end()) return true;
-           if (!Read(*it, out.*(field.member), field.bound, failure)) {
-             failure.Prefix(std::string(".") + field.key);
-             return false;
-           }
-           return true;
-         }()),
-         ...);
-      },
-      T::Fields());
-  return ok;
-}
-
-template <class T> bool Read(const Json& j, T& out, std::size_t bound, ReadFailure& failure) {
-  if constexpr (IsOptional<T>::value) {
-    if (j.is_null()) {
-      out.reset();
-      return true;
-    }
-    typename T::value_type value{};
-    if (!Read(j, value, bound, failure)) return false;
-    out = std::move(value);
-    return true;
-  } else {
-    if (j.is_null()) {
-      out = T{};
-      return true;
-    }
-    if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) return Fail(failure, Expected("boolean", j));
-      out = j.get<bool>();
-      return true;
-    } else if constexpr (std::is_enum_v<T>) {
-      std::underlying_type_t<T> value{};
-      if (!ReadInteger(j, value, failure)) return false;
-      out = static_cast<T>(value);
-      return true;
-    } else if constexpr (std::is_integral_v<T>) {
-      return ReadInteger(j, out, failure);
-    } else if constexpr (std::is_floating_point_v<T>) {
-      if (!j.is_number()) return Fail(failure, Expected("number", j));
-      return ReadFloating(j.get<double>(), out, failure);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-      if (!j.is_string()) return Fail(failure, Expected("string", j));
-      const auto& s = j.get_ref<const std::string&>();
-      if (bound != 0 && s.size() > bound) return Fail(failure, "string over its bound of " + std::to_string(bound));
-      out = s;
-      return true;
-    } else if constexpr (IsOrderedMap<T>::value) {
-      if (!j.is_object()) return Fail(failure, Expected("object", j));
-      if (bound != 0 && j.size() > bound) return Fail(failure, "map over its bound of " + std::to_string(bound));
-      out.clear();
-      out.reserve(j.size());
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        auto& entry = out.emplace_back(it.key(), typename T::value_type::second_type{});
-        if (!Read(it.value(), entry.second, 0, failure)) {
-          failure.Prefix("[\"" + it.key() + "\"]");
-          return false;
-        }
-      }
-      return true;
-    } else if constexpr (IsVector<T>::value) {
-      if (!j.is_array()) return Fail(failure, Expected("array", j));
-      if (bound != 0 && j.size() > bound) return Fail(failure, "array over its bound of " + std::to_string(bound));
-      out.clear();
-      out.resize(j.size());
-      for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!Read(j[i], out[i], 0, failure)) {
-          failure.Prefix("[" + std::to_string(i) + "]");
-          return false;
-        }
-      }
-      return true;
-    } else {
-      static_assert(Record<T>, "member type has no JSON form");
-      out = T{};
-      return ReadRecord(j, out, failure);
-    }
-  }
-}
-
-// --- Reading straight from text (FromText): the same rules as the value reader above, without a value tree. ---
+// --- Reading (FromText, and FromJson through it): straight from the text, without a value tree. ---
 
 using Token = JsonTextReader::Token;
 
@@ -422,37 +298,47 @@ template <Record T> Json ToJson(const T& record) { return detail::Write(record);
 // The record's compact text (see Dump).
 template <Record T> std::string ToText(const T& record) { return Dump(ToJson(record)); }
 
-// Reads a record from a JSON object. On failure `out` is unchanged and `error` names the path and what failed,
-// for example `Paints["p1"][2]: expected string, got number`.
-template <Record T> bool FromJson(const Json& j, T& out, std::string& error) {
-  detail::ReadFailure failure;
-  T record{};
-  if (!detail::ReadRecord(j, record, failure)) {
-    error = failure.path.empty() ? failure.what : failure.path.substr(1) + ": " + failure.what;
-    return false;
-  }
-  out = std::move(record);
-  return true;
-}
-
-// Reads the record straight from JSON text, with the checks of Parse (size, nesting, syntax, UTF-8) and the
-// failure rules of FromJson, without building a value tree.
-template <Record T> bool FromText(std::string_view text, T& out, std::string& error, const ParseLimits& limits = {}) {
+// Reads the record (or a list or map of records) straight from JSON text, with the checks of Parse (size, nesting,
+// syntax, UTF-8) and without building a value tree. On failure `out` is unchanged and `error` names the path and
+// what failed, for example `Paints["p1"][2]: expected string, got number`. A list or map must be one: null is
+// refused at the top.
+template <class T> bool FromText(std::string_view text, T& out, std::string& error, const ParseLimits& limits = {}) {
   JsonTextReader reader(text, limits);
   if (!reader.Start()) {
     error = reader.Error();
     return false;
   }
   detail::ReadFailure failure;
-  T record{};
-  bool ok = detail::ReadRecordText(reader, record, failure);
+  T value{};
+  bool ok = false;
+  if constexpr (Record<T>) {
+    ok = detail::ReadRecordText(reader, value, failure);
+  } else {
+    static_assert(detail::IsVector<T>::value || detail::IsOrderedMap<T>::value, "FromText reads records, lists and maps");
+    const detail::Token token = reader.Peek();
+    const bool list = detail::IsVector<T>::value && !detail::IsOrderedMap<T>::value;
+    if (token != (list ? detail::Token::Array : detail::Token::Object))
+      ok = detail::TypeError(reader, token, list ? "array" : "object", failure);
+    else
+      ok = detail::ReadText(reader, value, 0, failure);
+  }
   if (ok && !reader.Finish()) ok = detail::Syntax(reader, failure);
   if (!ok) {
-    error = failure.path.empty() ? failure.what : failure.path.substr(1) + ": " + failure.what;
+    // A record's path starts at a member (".name"), a list's or map's at an element ("[1]").
+    const std::string_view path = std::string_view(failure.path).substr(failure.path.starts_with('.') ? 1 : 0);
+    error = path.empty() ? failure.what : std::string(path) + ": " + failure.what;
     return false;
   }
-  out = std::move(record);
+  out = std::move(value);
   return true;
+}
+
+// Reads a record from a JSON value by the same reader and rules as FromText, over the value's text: there is one
+// set of reading rules. The value is in memory already, so its size is not bounded again.
+template <Record T> bool FromJson(const Json& j, T& out, std::string& error) {
+  ParseLimits limits;
+  limits.maxBytes = std::numeric_limits<std::size_t>::max();
+  return FromText(Dump(j), out, error, limits);
 }
 
 } // namespace qb::json

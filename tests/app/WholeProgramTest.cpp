@@ -73,7 +73,8 @@ std::optional<Image> RunClient(const std::string& frames, std::vector<std::strin
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   ChildProcess client(args, ClientEnv(home));
   EXPECT_TRUE(client.Started());
-  const std::optional<int> status = client.WaitForExit(std::chrono::seconds(60));
+  // A bound, not a timing: a whole tour is about a thousand frames, slow under the sanitizers on a busy machine.
+  const std::optional<int> status = client.WaitForExit(std::chrono::seconds(300));
   if (log) *log = client.Output();
   EXPECT_TRUE(status.has_value()) << "the client did not end:\n" << client.Output();
   if (!status) return std::nullopt;

@@ -4,7 +4,7 @@
 // brings the friend's presence card, the friend's "2" ends the friendship, a stranger's "1" is ignored, and a
 // second sign-in of the same account signs the game out.
 #include "devserver/im/ProsodyServer.h"
-#include "lobby/FriendListContainer.h"
+#include "online/FriendListContainer.h"
 #include "online/IMUtil.h"
 #include "platform/im/XmppImClient.h"
 #include "tests/game/GameFlowFixture.h"

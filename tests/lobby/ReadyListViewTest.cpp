@@ -7,7 +7,7 @@
 #include "game/GameStateJson.h"
 #include "lobby/ReadyListRules.h"
 #include "lobby/RoomListRules.h"
-#include "lobby/FriendListContainer.h"
+#include "online/FriendListContainer.h"
 #include "lobby/ReadyListUserDetailPreview.h"
 #include "lobby/TimingClock.h"
 #include "online/IMUtil.h"

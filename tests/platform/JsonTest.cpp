@@ -246,6 +246,36 @@ INSTANTIATE_TEST_SUITE_P(
                               "nesting deeper than 64"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A list or a map of records reads from text as a record does: the path starts at the element, null at the top
+// is refused, and a failure leaves the target as it was.
+TEST(JsonRecord, ListsAndMapsOfRecordsReadFromText) {
+  std::vector<Inner> list{Inner{"kept", 1}};
+  OrderedMap<std::vector<Inner>> map;
+  std::string error;
+  ASSERT_TRUE(FromText(R"([{"name":"a","count":2},{"name":"b"}])", list, error)) << error;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].name, "b");
+  ASSERT_TRUE(FromText(R"({"x":[{"count":3}],"y":[]})", map, error)) << error;
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map[0].first, "x");
+  EXPECT_EQ(map[0].second.at(0).count, 3);
+
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"null", "expected array, got null"}, Case{"{}", "expected array, got object"},
+                        Case{R"([{"name":"a"},{"count":"x"}])", "[1].count: expected integer, got string"}}) {
+    EXPECT_FALSE(FromText(c.text, list, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(list.size(), 2u);
+  }
+  EXPECT_FALSE(FromText("[]", map, error));
+  EXPECT_EQ(error, "expected object, got array");
+  EXPECT_FALSE(FromText(R"({"x":5})", map, error));
+  EXPECT_EQ(error, R"(["x"]: expected array, got number)");
+}
+
 TEST(JsonRecord, TextReaderDecodesEscapesAndSkipsUnknownValues) {
   Sample s;
   std::string error;

@@ -1,8 +1,8 @@
 // The network manager's friend operations and synchronisations over a fake instant-messaging client: the result
 // each per-user code gives, the system messages after a delete or an accept, refusals, the shared flag that runs
 // the synchronisations one at a time, and the presence card.
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 #include "online/IMUtil.h"
 #include "platform/json/JsonRecord.h"
 #include "room/NetworkManager.h"

@@ -1,8 +1,8 @@
 // The friend caches and the presence card: the rolling refresh, marks and their stored form, the pending filter,
 // the card's online window and presence states, and cards that do not read.
 #include "engine/store/MemorySettingsStore.h"
-#include "lobby/FriendListContainer.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendListContainer.h"
+#include "online/FriendRequestData.h"
 #include "online/TcbData.h"
 #include "tests/support/CapturingLogSink.h"
 

@@ -1,4 +1,4 @@
-#include "lobby/FriendRequestData.h"
+#include "online/FriendRequestData.h"
 
 #include "engine/core/Log.h"
 #include "platform/json/JsonRecord.h"

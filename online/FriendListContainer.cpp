@@ -1,8 +1,8 @@
-#include "lobby/FriendListContainer.h"
+#include "online/FriendListContainer.h"
 
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
-#include "lobby/FriendRequestData.h"
+#include "online/FriendRequestData.h"
 #include "online/IMUtil.h"
 #include "online/TcbData.h"
 #include "shell/UtilExtensions.h"

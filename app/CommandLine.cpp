@@ -8,7 +8,7 @@ namespace qb::app {
 const char* CommandLine::Usage() {
   return "usage: quibbo [--tour | --gallery] [--headless FRAMES|end | --frames FRAMES] [--screenshot FILE.png]\n"
          "              [--profile DIR]\n"
-         "              [--no-sign-in]\n"
+         "              [--no-sign-in] [--accept-first-run]\n"
          "  no arguments        open the game window\n"
          "  --tour              walk through menus, a dialog, the busy circle, toasts and music, then stay\n"
          "                      at the start menu (about 15 seconds)\n"
@@ -19,7 +19,9 @@ const char* CommandLine::Usage() {
          "  --screenshot FILE   with --headless or --frames: write the last frame to FILE as PNG\n"
          "  --profile DIR       keep settings and state (log) in DIR instead of the XDG folders, so that\n"
          "                      several games run side by side; $QUIBBO_PROFILE does the same\n"
-         "  --no-sign-in        stay signed out (no backend needed): the start menu and the shell only\n";
+         "  --no-sign-in        stay signed out (no backend needed): the start menu and the shell only\n"
+         "  --accept-first-run  with --headless: answer the first-run consent (同意) and confirm the\n"
+         "                      start-up notice as a player who agrees, so the run reaches the lobby\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error,
@@ -43,6 +45,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       line.tour = true;
     } else if (arg == "--no-sign-in") {
       line.noSignIn = true;
+    } else if (arg == "--accept-first-run") {
+      line.acceptFirstRun = true;
     } else if (arg == "--headless" || arg == "--frames") {
       const std::string* text = value();
       if (!text) return std::nullopt;
@@ -90,6 +94,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   }
   if (line.untilTourEnds && !line.tour) {
     error = "--headless end needs --tour";
+    return std::nullopt;
+  }
+  // The player answers in the window; only a run nobody watches answers for them.
+  if (line.acceptFirstRun && (!line.headlessFrames || line.inWindow)) {
+    error = "--accept-first-run answers for the player only with --headless";
     return std::nullopt;
   }
   if (line.gallery && line.tour) {

@@ -1,7 +1,8 @@
 // The game's command line: no arguments opens the game's window; `--headless N --screenshot PATH` runs N frames
 // without a display and writes the last frame as a PNG (`--headless end` with `--tour`: until the tour has ended;
 // `--frames N` runs the same counted frames in the window);
-// `--tour` plays the development tour on the game scene and
+// `--tour` plays the development tour on the game scene, `--accept-first-run` (headless only) answers the
+// first-run consent and the start-up notice as a player who agrees, and
 // `--gallery` shows the widget gallery in its place; `--profile DIR` keeps this game's settings and state in DIR.
 #pragma once
 
@@ -23,6 +24,7 @@ struct CommandLine {
   bool gallery = false;
   bool tour = false;
   bool noSignIn = false; // --no-sign-in
+  bool acceptFirstRun = false; // --accept-first-run: headless runs only (the demo of scripts/run)
   bool help = false;
   // The profile folder (--profile, else $QUIBBO_PROFILE); empty for the user's XDG folders.
   std::string profile;

@@ -27,6 +27,7 @@ GameTour* GameTour::AddTo(Scene& scene) {
   tour.manager = views;
   tour.dialog = controller->errorDialog;
   tour.circle = controller->circle;
+  tour.controller = controller;
   return &tour;
 }
 
@@ -34,6 +35,8 @@ void GameTour::Start() { StartRoutine(Run()); }
 
 Routine GameTour::Run() {
   using MusicType = SoundController::MusicType;
+  // The tour begins on the ready start menu, after the boot notice.
+  co_await WaitUntil([this] { return controller && controller->GameReady(); });
   log::Info("tour: start menu, lobby music");
   SoundController::SwitchMusic(MusicType::Lobby);
   co_await WaitForSeconds(kStartMenuSeconds);

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/routine/Task.h"
+#include "game/GameStateController.h"
 #include "game/UIViewTransitionManager.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/ErrorDialog.h"
@@ -18,7 +19,7 @@ namespace qb::app {
 
 class GameTour : public Component {
 public:
-  // Game seconds from the tour's start to the moment its dialog is raised; the dialog stays up for kDialogSeconds
+  // Game seconds from the start menu's being ready to the moment its dialog is raised; the dialog stays up for kDialogSeconds
   // (its mask is fully dimmed DialogMasks::kFadeInSeconds after it is raised).
   static constexpr double kStartMenuSeconds = 1.5;
   static constexpr double kMenuSeconds = 2.0;
@@ -30,6 +31,7 @@ public:
   Handle<UIViewTransitionManager> manager;
   Handle<ErrorDialog> dialog;
   Handle<ConnectionCircle> circle;
+  Handle<GameStateController> controller;
   // The player's answer to the tour's dialog (the tour answers 重试 itself when nobody does).
   OutResult answer;
 

@@ -4,27 +4,29 @@
 #include "app/CommandLine.h"
 #include "app/GalleryScene.h"
 #include "app/GameTour.h"
+#include "app/StartUpAnswers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
-#include "engine/core/UserFolders.h"
 #include "engine/core/Scene.h"
+#include "engine/core/UserFolders.h"
 #include "engine/platform/sdl/SdlAudioBackend.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Image.h"
 #include "engine/store/FileSettingsStore.h"
-#include "online/IMUtil.h"
-#include "platform/im/XmppImClient.h"
-#include "shell/DrawGameSettings.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameScene.h"
 #include "game/GameStateController.h"
+#include "online/IMUtil.h"
+#include "platform/store_sdk/StoreSdk.h"
+#include "shell/DrawGameSettings.h"
 #include "shell/ErrorCodeMessages.h"
 #include "shell/FrameRateController.h"
+#include "shell/LogoSceneController.h"
 #include "shell/MiniAlertView.h"
 
 #include <algorithm>
@@ -46,27 +48,20 @@ struct CurrentStoreScope {
   CurrentStoreScope& operator=(const CurrentStoreScope&) = delete;
 };
 
-// The app's own objects of the game scene: the error-code table, the frame pacing and, when asked for, the tour.
-qb::app::GameTour* BuildAppObjects(qb::Scene& scene, bool tour) {
+// The app's own objects of the game scene: the error-code table, the frame pacing and, when asked for, the
+// headless demo's answers at start-up and the tour.
+qb::app::GameTour* BuildAppObjects(qb::Scene& scene, bool tour, bool acceptFirstRun) {
   qb::GameObject& app = scene.CreateObject("App");
   qb::ErrorCodeMessages::Build(app);
   app.AddComponent<qb::FrameRateController>();
+  if (acceptFirstRun) qb::app::StartUpAnswers::AddTo(scene);
   return tour ? qb::app::GameTour::AddTo(scene) : nullptr;
 }
 
 // The instant-messaging client the game signs in to, at the server the settings name, for the life of the scope;
 // its folders go under the game's data folder (the profile's, when one is chosen).
 struct InstantMessagingScope {
-  InstantMessagingScope() {
-    qb::im::XmppEndpoint endpoint;
-    if (const qb::DrawGameSettings* settings = qb::DrawGameSettings::Setting()) {
-      endpoint.host = settings->imHost();
-      endpoint.port = static_cast<std::uint16_t>(std::clamp(settings->imPort(), 0, 65535));
-      endpoint.domain = settings->imDomain();
-    }
-    qb::IMUtil::dataFolder = qb::folders::Of(qb::folders::Kind::Data, "quibbo");
-    qb::IMUtil::Install(std::make_shared<qb::im::XmppImClient>(endpoint));
-  }
+  InstantMessagingScope() { qb::IMUtil::InstallXmppFromSettings(qb::folders::Of(qb::folders::Kind::Data, "quibbo")); }
   ~InstantMessagingScope() { qb::IMUtil::Uninstall(); }
   InstantMessagingScope(const InstantMessagingScope&) = delete;
   InstantMessagingScope& operator=(const InstantMessagingScope&) = delete;
@@ -120,9 +115,17 @@ int main(int argc, char** argv) {
   ui.textInput = platform.get();
   ui.clearColor = ui::theme::kPaper;
 
+  // This machine's store has no community pages of its own: the settings name them, and its update service.
+  if (const DrawGameSettings* settings = DrawGameSettings::Setting()) {
+    store::StoreSdk::SetCommunityPages(settings->BBS, settings->BBS + "/group/");
+    store::StoreSdk::SetUpdateService(settings->storeURL(), QUIBBO_VERSION);
+  }
+
   // The view manager shows the large toast's held message every frame; the small toast's holder is emptied here.
   Connection miniToasts;
+  bool signIn = false;
   Handle<app::GameTour> runningTour;
+  bool gameSceneBuilt = false;
   if (line->gallery) {
     RenderDevice* device = &platform->Device();
     engine.AddScene(app::GalleryScene::kName, [device](Scene& scene) { app::GalleryScene::Build(scene, device); });
@@ -131,14 +134,23 @@ int main(int argc, char** argv) {
     GameSceneOptions game;
     game.ui = &ui;
     game.audio = &audio;
-    game.signIn = !line->noSignIn && !line->tour; // the tour walks the shell signed out
+    game.signIn = signIn = !line->noSignIn && !line->tour; // the tour walks the shell signed out
     game.codec = &platform->Codec();
-    const bool tour = line->tour;
-    engine.AddScene(GameScene::kName, [game, tour, &runningTour](Scene& scene) {
-      GameScene::Build(scene, game);
-      runningTour = BuildAppObjects(scene, tour);
-    });
-    engine.LoadScene(GameScene::kName);
+    if (const DrawGameSettings* settings = DrawGameSettings::Setting()) {
+      game.analyticsAppKey = settings->analyticsAppKey;
+      game.analyticsChannel = settings->analyticsChannel;
+    }
+    const bool tour = line->tour, acceptFirstRun = line->acceptFirstRun;
+    const int gameScene =
+        engine.AddScene(GameScene::kName, [game, tour, acceptFirstRun, &runningTour, &gameSceneBuilt](Scene& scene) {
+          GameScene::Build(scene, game);
+          runningTour = BuildAppObjects(scene, tour, acceptFirstRun);
+          gameSceneBuilt = true;
+        });
+    // The boot scene shows the health notice while the game scene is built behind it.
+    engine.AddScene(LogoSceneController::kBootSceneName,
+                    [gameScene](Scene& scene) { LogoSceneController::BuildBootScene(scene, gameScene); });
+    engine.LoadScene(LogoSceneController::kBootSceneName);
     miniToasts = engine.AddPhaseHook(FramePhase::Update, [] { MiniAlertView::ShowCache(); });
   }
 
@@ -152,17 +164,22 @@ int main(int argc, char** argv) {
   // `--headless end` runs the tour to its end, then as many frames as it takes to draw once more.
   auto touring = [&] {
     const app::GameTour* walk = runningTour.Get();
-    return line->untilTourEnds && walk && !walk->Finished();
+    // The boot scene runs before the game scene (and its tour) is built.
+    return line->untilTourEnds && (!gameSceneBuilt || (walk && !walk->Finished()));
   };
   Connection capture = engine.AddPhaseHook(FramePhase::Render, [&] {
     if (!touring() && counted + engine.renderFrameInterval() + 1 > frames) lastFrame = platform->CaptureFrame();
   });
   // The start-up waits for real peers (the backend, the instant-messaging server): while it runs, frames follow
   // the wall clock and are not counted, so its bounded waits are real seconds and the counted frames show where
-  // the start-up ended (the ready lobby or its closing dialog). Its own bounds end it well within the limit here.
+  // the start-up ended (the ready lobby, its closing dialog, or a window that waits for the player). Its own bounds
+  // end it well within the limit here.
   constexpr auto kLongestStartUp = std::chrono::minutes(5);
   const auto startUpEnds = std::chrono::steady_clock::now() + kLongestStartUp;
-  auto startingUp = [] { return GameStateController::instance && GameStateController::instance->StartingUp(); };
+  // The boot scene comes first: the start-up has begun before the game scene and its controller exist.
+  auto startingUp = [signIn] {
+    return signIn && (!GameStateController::instance || GameStateController::instance->StartingUp());
+  };
   for (; counted < frames && !engine.IsQuitting(); ++counted) {
     manualClock.Advance(1.0 / 60.0);
     engine.RunFrame();
@@ -174,6 +191,10 @@ int main(int argc, char** argv) {
     if (touring()) frames = std::max(frames, counted + engine.renderFrameInterval() + 2);
   }
   if (line->screenshotPath.empty()) return engine.exitCode();
+  if (engine.IsQuitting() && counted < frames) {
+    log::Info("the game closed at frame {}, before the screenshot's frame {}", counted, frames);
+    return engine.exitCode();
+  }
   if (lastFrame.Empty() || !platform->Codec().SavePng(lastFrame, line->screenshotPath)) {
     log::Error("could not write the screenshot to {}", line->screenshotPath);
     return 1;

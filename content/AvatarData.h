@@ -4,6 +4,7 @@
 
 #include "content/AvatarPicture.h"
 #include "content/AvatarTypes.h"
+#include "room/AvatarItem.h"
 
 #include <cstdint>
 #include <string>
@@ -11,19 +12,15 @@
 
 namespace qb {
 
-struct AvatarData {
-  std::int32_t id = 0;
-  AvatarBodyPart bodyPart = AvatarBodyPart::Accessory;
+// The item's id, part, sex and price are its AvatarItem, which the profile operations of the network manager take.
+struct AvatarData : AvatarItem {
   AvatarBodyLinkPart linkedBodyPart = AvatarBodyLinkPart::None;
   std::string name;
-  // Base price; shown and charged times the server's gold factor.
-  std::int32_t price = 0;
   AvatarPicturePtr icon;
   AvatarPicturePtr sprite;
   // Painted on the linked image; set when `linkedBodyPart` is not None.
   AvatarPicturePtr pairSprite;
   std::string description;
-  AvatarSex sex = AvatarSex::Female;
 };
 
 struct AvatarDataCollection {

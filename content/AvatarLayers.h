@@ -6,7 +6,7 @@
 
 #include "content/AvatarArt.h"
 #include "content/AvatarData.h"
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 
 #include <array>
 

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "room/NetworkManager.h"
 
 namespace qb {
 
@@ -31,6 +32,7 @@ AvatarStorage& AvatarStorage::Build(GameObject& parent, const std::string& path)
 void AvatarStorage::Awake() {
   instance = this;
   instanceExist = true;
+  NetworkManager::findCatalogueItem = [](std::int32_t itemID) -> const AvatarItem* { return TryGetData(itemID); };
   runtimeReferences = {};
   femaleRuntimeReferences = {};
   counter.fill(0);
@@ -42,6 +44,7 @@ void AvatarStorage::OnDestroy() {
   if (instance != this) return;
   instanceExist = false;
   instance = nullptr;
+  NetworkManager::findCatalogueItem = nullptr;
 }
 
 void AvatarStorage::Load() {

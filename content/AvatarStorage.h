@@ -5,7 +5,7 @@
 #pragma once
 
 #include "content/AvatarData.h"
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "engine/core/Component.h"
 
 #include <array>

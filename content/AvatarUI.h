@@ -10,7 +10,7 @@
 #pragma once
 
 #include "content/AvatarLayers.h"
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "engine/core/Component.h"
 #include "engine/core/Vector2.h"
 

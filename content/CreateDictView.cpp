@@ -327,15 +327,14 @@ bool CreateDictView::CheckWordCount(std::size_t count) {
 
 Routine CreateDictView::FilterWorldAddEditingWord(std::string msg, std::function<void(const std::string&)> cb) {
   isSending = true;
-  auto screening = std::make_shared<TextScreening>();
-  Routine run = TextScreening::Run(msg, UserInfo::zeltID, filterText, auditText, screening);
-  co_await std::move(run);
+  Task<std::optional<std::string>> screening = TextScreening::Stopped(msg, UserInfo::zeltID, filterText, auditText);
+  const std::optional<std::string> stopped = co_await std::move(screening);
   isSending = false;
-  if (screening->outcome == TextScreening::Outcome::Passed) {
+  if (!stopped) {
     if (cb) cb(msg);
-    co_return;
+  } else if (!stopped->empty()) {
+    Toast(kToastSeconds, *stopped, true);
   }
-  if (const std::string message = screening->StopMessage(); !message.empty()) Toast(kToastSeconds, message, true);
 }
 
 void CreateDictView::OnDisable() {

@@ -75,7 +75,6 @@ LocalDictView& LocalDictView::Build(GameObject& window, WorkShopView& shell) {
 }
 
 void LocalDictView::Awake() {
-  if (RecyclingListView* list = scroller.Get()) list->dataSource = this;
   OpenViaFixDict = false;
 }
 
@@ -87,10 +86,6 @@ void LocalDictView::Open(bool fix) {
 
 void LocalDictView::Close() {
   if (gameObject().activeSelf()) gameObject().SetActive(false);
-}
-
-void LocalDictView::Refresh() {
-  if (RecyclingListView* list = scroller.Get()) list->ReloadData();
 }
 
 void LocalDictView::OnDeleteDict(const WordShopContainer::DictPtr& dict) {

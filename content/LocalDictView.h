@@ -3,6 +3,7 @@
 // nothing. Rows address their dictionary as a record, so two categories' dictionaries of one name stay apart.
 #pragma once
 
+#include "content/DictList.h"
 #include "content/WordShopContainer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
@@ -35,20 +36,17 @@ private:
   std::vector<Connection> clicks_;
 };
 
-class LocalDictView final : public Component, public ui::RecyclingListDataSource {
+class LocalDictView final : public DictList {
 public:
   static constexpr float kRowHeight = 130;
 
   WorkShopView* workShopView = nullptr;
-  Handle<ui::RecyclingListView> scroller;
-  GameObject* NonData = nullptr;
   bool OpenViaFixDict = false;
 
   static LocalDictView& Build(GameObject& window, WorkShopView& shell);
 
   void Open(bool fix);
   void Close();
-  void Refresh();
   void OnDeleteDict(const WordShopContainer::DictPtr& dict);
 
   int GetNumberOfCells(ui::RecyclingListView& list) override;
@@ -57,9 +55,6 @@ public:
 
 protected:
   void Awake() override;
-
-private:
-  std::vector<Connection> links_;
 };
 
 } // namespace qb

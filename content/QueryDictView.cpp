@@ -32,16 +32,8 @@ namespace {
 constexpr char kRowIdentifier[] = "SharedDictCell";
 constexpr char kWordRowIdentifier[] = "SharedWordCell";
 
-double Now() { return Engine::Current().RealtimeSinceStartup(); }
-
 std::int64_t UtcSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-WordDictCellView& Row(RecyclingListView& list, const char* identifier, float height) {
-  if (auto* row = static_cast<WordDictCellView*>(list.GetCellView(identifier))) return *row;
-  return WordDictCellView::Build(list.scrollRect().content->gameObject(), identifier,
-                                 UiFactory::Rect(list.gameObject()).sizeDelta().x, height);
 }
 
 } // namespace
@@ -67,7 +59,6 @@ WordDictDetailView& WordDictDetailView::Build(GameObject& window) {
 }
 
 void WordDictDetailView::Awake() {
-  if (RecyclingListView* list = scroller.Get()) list->dataSource = this;
   const std::string saved = SettingsStore::Current().GetString(lastReportWDKey, "0");
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(saved.data(), saved.data() + saved.size(), value);
@@ -82,7 +73,7 @@ void WordDictDetailView::Open(const std::string& dict, const UploadWordDictInfo&
   words = wdi.Words.value_or(std::vector<std::string>{});
   gameObject().SetActive(true);
   if (Label* title = DictName.Get()) title->SetText(dict);
-  if (RecyclingListView* list = scroller.Get()) list->ReloadData();
+  Refresh();
   const bool own = TcbData::UserInfo && TcbData::UserInfo->uuid && *TcbData::UserInfo->uuid == wdi.userId;
   if (ui::InputField* input = InputField.Get()) input->gameObject().SetActive(!own);
   if (Button* report = ReportBt.Get()) report->gameObject().SetActive(!own);
@@ -114,7 +105,7 @@ int WordDictDetailView::GetNumberOfCells(RecyclingListView&) { return static_cas
 float WordDictDetailView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
 
 RecyclingListCell* WordDictDetailView::GetCellView(RecyclingListView& list, int dataIndex, int) {
-  WordDictCellView& row = Row(list, kWordRowIdentifier, kRowHeight);
+  WordDictCellView& row = WordDictCellView::For(list, kWordRowIdentifier, kRowHeight);
   std::array<std::string, 3> names;
   for (std::size_t k = 0; k < 3; ++k)
     if (const std::size_t i = static_cast<std::size_t>(dataIndex) * 3 + k; i < words.size()) names[k] = words[i];
@@ -144,7 +135,6 @@ QueryDictView& QueryDictView::Build(GameObject& window, WorkShopView& shell) {
 }
 
 void QueryDictView::Awake() {
-  if (RecyclingListView* list = scroller.Get()) list->dataSource = this;
   currentType = WordShopContainer::DefaltAllKey;
   std::vector<std::string> options;
   if (const WordShopContainer* store = WordShopContainer::Instance)
@@ -155,18 +145,11 @@ void QueryDictView::Awake() {
   SetOptions(std::move(options));
 }
 
-void QueryDictView::OnEnable() {
-  if (RecyclingListView* list = scroller.Get())
-    scrollLink_ = list->scrollRect().onValueChanged.Connect([this](Vector2 at) { ScrollerScrolledDelegate(at.y); });
-}
-
-void QueryDictView::OnDisable() { scrollLink_.Disconnect(); }
-
 void QueryDictView::Open() {
   gameObject().SetActive(true);
-  QueryMoreFlag = std::max(Now(), 1e-6);
+  RequestPage(true);
   if (DictDetailView) DictDetailView->Close();
-  Reload();
+  Refresh();
 }
 
 void QueryDictView::Close() {
@@ -177,7 +160,7 @@ void QueryDictView::OnDpSelect() {
   const Dropdown* d = dp.Get();
   if (!d || d->value() < 0 || static_cast<std::size_t>(d->value()) >= d->options.size()) return;
   currentType = d->options[static_cast<std::size_t>(d->value())].text;
-  Reload();
+  Refresh();
 }
 
 void QueryDictView::OnWordClicked(int index) {
@@ -189,54 +172,7 @@ void QueryDictView::OnWordClicked(int index) {
   if (wdi) DictDetailView->Open(name, *wdi);
 }
 
-void QueryDictView::ScrollerScrolledDelegate(float normalizedY) {
-  // With none pending a request always goes through, also in the first seconds of a run.
-  const double now = std::max(Now(), 1e-6);
-  if (normalizedY <= 0.1f && (QueryMoreFlag <= 0 || now - QueryMoreFlag >= kRequestGap)) QueryMoreFlag = now;
-}
-
-void QueryDictView::Update() {
-  if (QueryMoreFlag > 0 && Now() - QueryMoreFlag > kFetchDelay) {
-    QueryMoreFlag = 0;
-    StartRoutine(FetchMore());
-  }
-}
-
-Routine QueryDictView::FetchMore() {
-  WordShopContainer* store = WordShopContainer::Instance;
-  if (!store) co_return;
-  if (stats) stats->SetActive(true);
-  auto page = std::make_shared<std::optional<std::vector<UploadWordDictInfo>>>();
-  try {
-    Task<QueryCustomWordDictResponse> call = store->QueryCustomWordDict(
-        WordShopContainer::queryTimestamp, 0, [page](const std::vector<UploadWordDictInfo>& list) { *page = list; });
-    co_await std::move(call);
-  } catch (const std::exception& e) {
-    log::Error("Shared dictionaries: page dropped ({})", e.what());
-  }
-  if (stats) stats->SetActive(false);
-  if (!*page) co_return; // a failed fetch adds nothing and keeps the cursor
-  WordShopContainer::queryTimestamp = word_dict_select::NextCursor(WordShopContainer::queryTimestamp, **page);
-  std::vector<std::string> options = options_;
-  word_dict_select::AddCategories(options, **page);
-  SetOptions(std::move(options));
-  Reload();
-}
-
-void QueryDictView::SetOptions(std::vector<std::string> options) {
-  options_ = std::move(options);
-  Dropdown* d = dp.Get();
-  if (!d) return;
-  const int value = d->value();
-  d->ClearOptions();
-  d->AddOptions(options_);
-  d->SetValueWithoutNotify(value);
-  d->RefreshShownValue();
-}
-
-void QueryDictView::Reload() {
-  if (RecyclingListView* list = scroller.Get()) list->ReloadData();
-}
+void QueryDictView::ShowPage() { Refresh(); }
 
 int QueryDictView::GetNumberOfCells(RecyclingListView&) {
   const WordShopContainer* store = WordShopContainer::Instance;
@@ -246,10 +182,8 @@ int QueryDictView::GetNumberOfCells(RecyclingListView&) {
   return rows;
 }
 
-float QueryDictView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
-
 RecyclingListCell* QueryDictView::GetCellView(RecyclingListView& list, int dataIndex, int) {
-  WordDictCellView& row = Row(list, kRowIdentifier, kRowHeight);
+  WordDictCellView& row = WordDictCellView::For(list, kRowIdentifier, kRowHeight);
   std::array<std::string, 3> names;
   if (const WordShopContainer* store = WordShopContainer::Instance)
     for (std::size_t k = 0; k < 3; ++k)

@@ -89,10 +89,6 @@ UploadDictView& UploadDictView::Build(GameObject& window, WorkShopView& shell) {
   return view;
 }
 
-void UploadDictView::Awake() {
-  if (RecyclingListView* list = scroller.Get()) list->dataSource = this;
-}
-
 void UploadDictView::Open() {
   gameObject().SetActive(true);
   const WordShopContainer* store = WordShopContainer::Instance;
@@ -122,10 +118,6 @@ void UploadDictView::Close() {
   if (!gameObject().activeSelf()) return;
   gameObject().SetActive(false);
   if (RecyclingListView* list = scroller.Get()) list->ClearAll();
-}
-
-void UploadDictView::Refresh() {
-  if (RecyclingListView* list = scroller.Get()) list->ReloadData();
 }
 
 int UploadDictView::GetNumberOfCells(RecyclingListView&) {

@@ -4,6 +4,7 @@
 // after each successful upload). Main thread only.
 #pragma once
 
+#include "content/DictList.h"
 #include "content/WordShopContainer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
@@ -41,31 +42,24 @@ private:
   std::vector<Connection> clicks_;
 };
 
-class UploadDictView final : public Component, public ui::RecyclingListDataSource {
+class UploadDictView final : public DictList {
 public:
   static constexpr float kRowHeight = 138;
   static constexpr float kBlockRowHeight = 205;
 
   WorkShopView* workShopView = nullptr;
-  Handle<ui::RecyclingListView> scroller;
-  GameObject* NonData = nullptr;
 
   static UploadDictView& Build(GameObject& window, WorkShopView& shell);
 
   void Open();
   void Close();
-  void Refresh();
 
   int GetNumberOfCells(ui::RecyclingListView& list) override;
   float GetCellViewSize(ui::RecyclingListView& list, int dataIndex) override;
   ui::RecyclingListCell* GetCellView(ui::RecyclingListView& list, int dataIndex, int cellIndex) override;
 
-protected:
-  void Awake() override;
-
 private:
   Routine Fetch();
-  std::vector<Connection> links_;
 };
 
 } // namespace qb

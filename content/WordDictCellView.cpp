@@ -4,12 +4,19 @@
 #include "content/WordDictSelectView.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiFactory.h"
 
 namespace qb {
 
 using namespace qb::ui;
+
+WordDictCellView& WordDictCellView::For(RecyclingListView& list, std::string_view identifier, float height) {
+  if (auto* row = static_cast<WordDictCellView*>(list.GetCellView(identifier))) return *row;
+  return Build(list.scrollRect().content->gameObject(), identifier, UiFactory::Rect(list.gameObject()).sizeDelta().x,
+               height);
+}
 
 WordDictCellView& WordDictCellView::Build(GameObject& content, std::string_view identifier, float width, float height) {
   GameObject& object = content.CreateChild(std::string(identifier));

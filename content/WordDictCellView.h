@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RecyclingListCell.h"
+#include "engine/ui/RecyclingListView.h"
 
 #include <array>
 #include <functional>
@@ -39,6 +40,8 @@ public:
 
   // A row of `width` x `height` under `content` (the list's content), recycled under `identifier`.
   static WordDictCellView& Build(GameObject& content, std::string_view identifier, float width, float height);
+  // The row `list` recycles under `identifier`, or a new one as wide as the list.
+  static WordDictCellView& For(ui::RecyclingListView& list, std::string_view identifier, float height);
 
   void SetData(int i, const std::array<std::string, 3>& names, const std::array<bool, 3>& selected, Action click,
                Action del);

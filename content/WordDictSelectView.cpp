@@ -24,8 +24,6 @@ namespace {
 
 constexpr char kRowIdentifier[] = "WordDictCell";
 
-double Now() { return Engine::Current().RealtimeSinceStartup(); }
-
 } // namespace
 
 // --- Picker ---------------------------------------------------------------------------------------------------
@@ -83,27 +81,9 @@ void WordDictSelectView::Awake() {
 }
 
 void WordDictSelectView::OnEnable() {
-  if (RecyclingListView* list = scroller.Get())
-    scrollLink_ = list->scrollRect().onValueChanged.Connect([this](Vector2 at) {
-      if (at.y <= 0.1f) RequestPage();
-    });
+  SharedDictList::OnEnable();
   RequestPage();
   if (Dropdown* d = dp.Get()) d->SetValue(0);
-}
-
-void WordDictSelectView::OnDisable() { scrollLink_.Disconnect(); }
-
-void WordDictSelectView::Update() {
-  if (queryMoreFlag > 0 && Now() - queryMoreFlag >= kFetchDelay) {
-    queryMoreFlag = 0;
-    StartRoutine(FetchPage());
-  }
-}
-
-void WordDictSelectView::RequestPage() {
-  // With none pending any request goes through, also in the first seconds of a run.
-  const double now = std::max(Now(), 1e-6);
-  if (queryMoreFlag <= 0 || now - queryMoreFlag >= kRequestGap) queryMoreFlag = now;
 }
 
 void WordDictSelectView::ReloadData(std::string_view selectedWordDict) {
@@ -152,17 +132,6 @@ void WordDictSelectView::ReloadList(bool keepPosition) {
   }
 }
 
-void WordDictSelectView::SetOptions(std::vector<std::string> options) {
-  options_ = std::move(options);
-  Dropdown* d = dp.Get();
-  if (!d) return;
-  const int value = d->value();
-  d->ClearOptions();
-  d->AddOptions(options_);
-  d->SetValueWithoutNotify(value);
-  d->RefreshShownValue();
-}
-
 void WordDictSelectView::OnSearchBtnClicked() {
   const std::string text = SearchInputField ? SearchInputField->text() : std::string();
   if (text.empty()) return;
@@ -191,26 +160,7 @@ bool WordDictSelectView::ApplyLocalSearch(const std::string& text) {
   return true;
 }
 
-Routine WordDictSelectView::FetchPage() {
-  WordShopContainer* store = WordShopContainer::Instance;
-  if (!store) co_return;
-  auto page = std::make_shared<std::optional<std::vector<UploadWordDictInfo>>>();
-  try {
-    Task<QueryCustomWordDictResponse> call =
-        store->QueryCustomWordDict(WordShopContainer::queryWithoutWordsTimestamp, 1,
-                                   [page](const std::vector<UploadWordDictInfo>& list) { *page = list; });
-    co_await std::move(call);
-  } catch (const std::exception& e) {
-    log::Error("Shared dictionaries: page dropped ({})", e.what());
-    co_return;
-  }
-  if (!*page) co_return; // a failed fetch changes nothing here
-  WordShopContainer::queryWithoutWordsTimestamp = select::NextCursor(WordShopContainer::queryWithoutWordsTimestamp, **page);
-  std::vector<std::string> options = options_;
-  select::AddCategories(options, **page);
-  SetOptions(std::move(options));
-  ReloadList(true);
-}
+void WordDictSelectView::ShowPage() { ReloadList(true); }
 
 Routine WordDictSelectView::SearchOnServer(std::string text) {
   WordShopContainer* store = WordShopContainer::Instance;
@@ -250,13 +200,8 @@ Routine WordDictSelectView::Screen(std::string text) {
 
 int WordDictSelectView::GetNumberOfCells(RecyclingListView&) { return select::RowCount(shown_.size()); }
 
-float WordDictSelectView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
-
 RecyclingListCell* WordDictSelectView::GetCellView(RecyclingListView& list, int dataIndex, int) {
-  auto* row = static_cast<WordDictCellView*>(list.GetCellView(kRowIdentifier));
-  if (!row)
-    row = &WordDictCellView::Build(list.scrollRect().content->gameObject(), kRowIdentifier,
-                                   UiFactory::Rect(list.gameObject()).sizeDelta().x, kRowHeight);
+  WordDictCellView& row = WordDictCellView::For(list, kRowIdentifier, kRowHeight);
   std::array<WordDictCellView::Item, 3> items;
   std::array<bool, 3> chosen{};
   for (std::size_t k = 0; k < 3; ++k) {
@@ -265,9 +210,9 @@ RecyclingListCell* WordDictSelectView::GetCellView(RecyclingListView& list, int 
     items[k] = {shown_[i].name, shown_[i].hot, shown_[i].isNew};
     chosen[k] = std::find(seletedWords.begin(), seletedWords.end(), shown_[i].name) != seletedWords.end();
   }
-  row->SetData(dataIndex * 3, items, chosen, [this](int index) { OnWordClicked(static_cast<std::size_t>(index)); },
-               nullptr);
-  return row;
+  row.SetData(dataIndex * 3, items, chosen, [this](int index) { OnWordClicked(static_cast<std::size_t>(index)); },
+              nullptr);
+  return &row;
 }
 
 } // namespace qb

@@ -41,16 +41,13 @@ int WordDictView::GetNumberOfCells(RecyclingListView&) {
 float WordDictView::GetCellViewSize(RecyclingListView&, int) { return kRowHeight; }
 
 RecyclingListCell* WordDictView::GetCellView(RecyclingListView& list, int dataIndex, int) {
-  auto* row = static_cast<WordDictCellView*>(list.GetCellView(kRowIdentifier));
-  if (!row)
-    row = &WordDictCellView::Build(list.scrollRect().content->gameObject(), kRowIdentifier,
-                                   UiFactory::Rect(list.gameObject()).sizeDelta().x, kRowHeight);
+  WordDictCellView& row = WordDictCellView::For(list, kRowIdentifier, kRowHeight);
   std::array<std::string, 3> names;
   if (const std::vector<std::string>* words = Words())
     for (std::size_t k = 0; k < 3; ++k)
       if (const std::size_t i = static_cast<std::size_t>(dataIndex) * 3 + k; i < words->size()) names[k] = (*words)[i];
-  row->SetData(dataIndex * 3, names, {}, nullptr, DelCallBack);
-  return row;
+  row.SetData(dataIndex * 3, names, {}, nullptr, DelCallBack);
+  return &row;
 }
 
 } // namespace qb

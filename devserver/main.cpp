@@ -2,12 +2,14 @@
 // loopback, and runs the instant-messaging server (Prosody), until SIGINT or SIGTERM.
 //   quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]
 //                    [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]
-//                    [--start-players N]
+//                    [--start-players N] [--min-version V] [--latest-version V]
 #include "devserver/cloud/CloudBackend.h"
+#include "devserver/cloud/CommunityPages.h"
 #include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/DictFunctions.h"
 #include "devserver/cloud/GameResults.h"
 #include "devserver/cloud/RoomFunctions.h"
+#include "devserver/cloud/StoreUpdates.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/im/ProsodyServer.h"
 #include "devserver/room/ReservedSeating.h"
@@ -25,6 +27,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
@@ -34,7 +37,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: quibbo-devserver [--http-port N] [--room-port N] [--db PATH] [--settings PATH] [--im-port N]\n"
     "                        [--im-dir PATH] [--no-im] [--dict-pass-delay S] [--dev-hooks] [--game-times SPEC]\n"
-    "                        [--start-players N]\n"
+    "                        [--start-players N] [--min-version V] [--latest-version V]\n"
     "  --http-port N  cloud and HTTP endpoints on 127.0.0.1:N (default 8998; 0 picks a free port)\n"
     "  --room-port N  room server on 127.0.0.1:N (default 8999; 0 picks a free port)\n"
     "  --db PATH      SQLite database (default $XDG_DATA_HOME/quibbo-devserver/devserver.db,\n"
@@ -48,7 +51,13 @@ constexpr char kUsage[] =
     "  --dev-hooks    serve POST /dev/v1/ticket, which issues a login ticket to anyone who asks\n"
     "  --game-times SPEC  stage lengths in seconds, e.g. tick=1,choose=3,paint=4,answer=4,grace=0.5\n"
     "                 (defaults tick=5,choose=15,answer=40,grace=2; paint defaults to the room's drawing time)\n"
-    "  --start-players N  a game starts only once N (4 to 12) players are seated and ready (default: any from 4)\n";
+    "  --start-players N  a game starts only once N (4 to 12) players are seated and ready (default: any from 4)\n"
+    "  --min-version V     the store's update check tells game builds older than V to update (they close)\n"
+    "  --latest-version V  the update check tells older builds that V is out (they play on)\n"
+    "for tests only, to make the game's sign-in fail on purpose:\n"
+    "  --test-ban ID  the store user ID is banned for a day\n"
+    "  --test-fault record  cl_getInitData answers a player record without its item table\n"
+    "  --test-fault im      the instant-messaging accounts get another password than loginV2 hands out\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
   unsigned value = 0;
@@ -75,6 +84,9 @@ int main(int argc, char** argv) {
   qb::devserver::ProsodyOptions im;
   im.port = 8997;
   bool withIm = true;
+  qb::devserver::UpdatePolicy updates;
+  std::vector<std::string> testBans;
+  bool brokenRecord = false, wrongImPassword = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -109,6 +121,21 @@ int main(int argc, char** argv) {
         std::cerr << "quibbo-devserver: --start-players: a number from 4 to 12\n" << kUsage;
         return 2;
       }
+    } else if ((arg == "--min-version" || arg == "--latest-version") && hasValue) {
+      const std::string value = argv[++i];
+      if (!qb::devserver::ParseBuildVersion(value)) {
+        std::cerr << "quibbo-devserver: " << arg << ": a version of one to four numbers, e.g. 1.2.0\n" << kUsage;
+        return 2;
+      }
+      (arg == "--min-version" ? updates.minimumVersion : updates.latestVersion) = value;
+    } else if (arg == "--test-ban" && hasValue) {
+      testBans.emplace_back(argv[++i]);
+    } else if (arg == "--test-fault" && hasValue && std::string_view(argv[i + 1]) == "record") {
+      brokenRecord = true;
+      ++i;
+    } else if (arg == "--test-fault" && hasValue && std::string_view(argv[i + 1]) == "im") {
+      wrongImPassword = true;
+      ++i;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
@@ -155,8 +182,9 @@ int main(int argc, char** argv) {
     if (withIm) {
       imServer = std::make_unique<qb::devserver::ProsodyServer>(im);
       imServer->Start();
-      cloud.signedEndpoints.imAccount = [server = imServer.get()](const std::string& user, const std::string& password) {
-        return server->SetAccount(user, password);
+      cloud.signedEndpoints.imAccount = [server = imServer.get(), wrongImPassword](const std::string& user,
+                                                                                    const std::string& password) {
+        return server->SetAccount(user, wrongImPassword ? password + "-refused" : password);
       };
     }
     qb::devserver::CloudBackend backend(cloud);
@@ -196,7 +224,14 @@ int main(int argc, char** argv) {
       }
     });
     roomServer.SetGame(relay);
+    backend.AddRoutes(qb::devserver::CommunityPages());
+    backend.AddRoutes(qb::devserver::StoreUpdates(updates));
+    if (brokenRecord)
+      backend.RegisterFunction("cl_getInitData", [](const std::string&, const std::string&) {
+        return std::string(R"({"code":"0","Name":"","ReadAds":"0","Credit":"100","Gold":"0","Sex":"0"})");
+      });
     backend.Start();
+    for (const std::string& id : testBans) backend.SetBan(id, nowMs() + 24 * 3600 * 1000);
     roomServer.Start();
     qb::log::Info("quibbo-devserver: cloud on 127.0.0.1:{}, rooms on 127.0.0.1:{}, database {}{}{}", backend.Port(),
                   roomServer.Port(), db, cloud.devHooks ? ", dev hooks on" : "",

@@ -4,9 +4,8 @@
 
 #include "content/AppearanceWindow.h"
 #include "content/AvatarStorage.h"
-#include "content/WorkShopView.h"
 #include "content/WordShopContainer.h"
-#include "engine/core/Connection.h"
+#include "content/WorkShopView.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -34,25 +33,30 @@
 #include "lobby/ReadyListView.h"
 #include "lobby/RoomListView.h"
 #include "lobby/RoomSettingsView.h"
+#include "lobby/StartMenuView.h"
 #include "online/AdMgr.h"
 #include "online/StandInAdSdk.h"
 #include "online/TcbMsg.h"
 #include "online/WordFilter.h"
-#include "room/NetworkManager.h"
 #include "room/FeedbackValueTrackingManager.h"
 #include "room/LocalServerConfig.h"
 #include "room/NetClient.h"
+#include "room/NetworkManager.h"
 #include "room/RoomDataPersistentCache.h"
 #include "room/UserInfo.h"
+#include "shell/AgeTipsWindow.h"
+#include "shell/AgreementWindows.h"
+#include "shell/BroadcastWindow.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/DialogMasks.h"
 #include "shell/ErrorDialog.h"
+#include "shell/FirstPrivacyWindow.h"
 #include "shell/FloatingBackground.h"
+#include "shell/LogoSceneController.h"
 #include "shell/MiniAlertView.h"
 #include "shell/SimpleAlertView.h"
 #include "shell/SoundController.h"
 
-#include <functional>
 #include <vector>
 
 namespace qb {
@@ -60,12 +64,6 @@ namespace qb {
 using namespace qb::ui;
 
 namespace {
-
-// Keeps the menu buttons connected to the view manager for the life of the scene.
-class GameSceneButtons : public Component {
-public:
-  std::vector<Connection> connections;
-};
 
 CanvasGroup& MenuPanel(GameObject& canvas, const char* name, const char* title, bool active) {
   GameObject& object = UiFactory::CreateStretched(canvas, name);
@@ -77,14 +75,6 @@ CanvasGroup& MenuPanel(GameObject& canvas, const char* name, const char* title, 
   label.SetFontWeight(FontWeight::Bold);
   object.SetActive(active);
   return group;
-}
-
-void AddButton(CanvasGroup& menu, GameSceneButtons& links, const char* name, const char* caption, float y,
-               std::function<void()> action, Color color = theme::kPrimary) {
-  GameObject& card = menu.gameObject().GetChild(0);
-  Button& button = UiFactory::CreateButton(card, name, caption, {0.5f, 0.5f}, {0, y}, {640, theme::kControlHeight},
-                                           color);
-  links.connections.push_back(button.onClick.Connect(std::move(action)));
 }
 
 } // namespace
@@ -112,8 +102,8 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
 
   FloatingBackground& background = FloatingBackground::Build(canvas, options.ui);
 
-  // Menus, bottom to top in drawing order.
-  CanvasGroup& startMenu = MenuPanel(canvas, "StartMenu", "Quibbo", true);
+  // Menus, bottom to top in drawing order; the start menu is filled in once the view manager exists.
+  GameObject& startMenuHolder = UiFactory::CreateStretched(canvas, "StartMenuHolder");
   RoomListView& roomListView = RoomListView::Build(canvas);
   CanvasGroup& roomList = *roomListView.gameObject().GetComponent<CanvasGroup>();
   CanvasGroup& friendList = MenuPanel(canvas, "FriendList", "好友", false);
@@ -148,6 +138,11 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   chatSize.normalSize = &chat;
   chatSize.standardScreenHeight = RectTransform::kCanvasHeight;
   paintView.UseMask(mask);
+  // The first-run windows and the start-up notice, under the dialog.
+  FirstPrivacyWindow& privacyWindow = FirstPrivacyWindow::Build(canvas, mask, input);
+  BroadcastWindow& broadcastWindow = BroadcastWindow::Build(canvas, mask, input);
+  AgreementWindows& agreementWindow = AgreementWindows::Build(canvas, mask);
+  AgeTipsWindow& ageTipsWindow = AgeTipsWindow::Build(canvas, mask);
   ErrorDialog& dialog = ErrorDialog::Build(canvas, mask);
   workshop.dialog = &dialog;
   operations.errorDialog = &dialog;
@@ -158,12 +153,16 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   AdMgr& adverts = services.AddComponent<AdMgr>();
   adverts.circle = &circle;
   adverts.sdk = StandInAdSdk::Build(canvas);
+  // The boot notice over everything, until it has been up long enough.
+  LogoSceneController& logoOverlay = LogoSceneController::BuildOverlay(canvas);
 
   GameObject& flow = scene.CreateObject("GameFlow");
   flow.SetActive(false); // wired up before anything wakes
   UIViewTransitionManager& manager = flow.AddComponent<UIViewTransitionManager>();
   manager.eventSystem = &input;
-  manager.startMenu = &startMenu;
+  StartMenuView& startMenuView = StartMenuView::Build(startMenuHolder, manager, agreementWindow, ageTipsWindow, workshop);
+  manager.startMenu = startMenuView.gameObject().GetComponent<CanvasGroup>();
+  manager.ageTipsWindow = &ageTipsWindow;
   manager.roomList = &roomList;
   roomListView.Attach(dialog, circle, mask, &manager);
   // The room list's credit offers play the credit advert and its refresh asks for a profile sync.
@@ -223,6 +222,15 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   rewindChooseView.stateController = &controller;
   rewindChooseView.circle = &circle;
   controller.signIn = options.signIn;
+  controller.rejoinOffer = options.rejoinOffer;
+  controller.analyticsAppKey = options.analyticsAppKey;
+  controller.analyticsChannel = options.analyticsChannel;
+  controller.logoOverlay = &logoOverlay;
+  controller.privacyWindow = &privacyWindow;
+  controller.broadcastWindow = &broadcastWindow;
+  controller.launchingTextRoot = startMenuView.launchingTextRoot;
+  controller.launchingText = startMenuView.launchingText;
+  controller.startMenuButtons = startMenuView.entryButtons;
 
   // The periodic ban check, from five minutes after the game is ready.
   BanStateChecker& banChecker = flow.AddComponent<BanStateChecker>();
@@ -234,14 +242,6 @@ void GameScene::Build(Scene& scene, const GameSceneOptions& options) {
   // The appearance window: profile, wardrobe, shop and the name change, in the appearance menu's card.
   AppearanceWindow::Build(appearance, &manager, dialog, mask, circle, &adverts);
   manager.friendListDataReady = [] { return NetworkManager::IsFriendListDataReady(); };
-
-  GameSceneButtons& links = flow.AddComponent<GameSceneButtons>();
-  AddButton(startMenu, links, "StartGame", "开始游戏", 120, [&manager] { manager.TransitionFromStartMenuToRoomList(); });
-  AddButton(startMenu, links, "Friends", "好友", -40, [&manager] { manager.TransitionFromStartMenuToFriendListMenu(); },
-            theme::kSecondary);
-  AddButton(startMenu, links, "Appearance", "装扮", -200,
-            [&manager] { manager.TransitionFromStartMenuToAppearanceMenu(); }, theme::kSecondary);
-  AddButton(startMenu, links, "WorkShop", "词库工坊", -360, [&workshop] { workshop.Open(); }, theme::kSecondary);
 
   flow.SetActive(true);
 }

@@ -81,30 +81,6 @@ void GameStateController::Awake() {
 // notice are not part of it yet).
 void GameStateController::Start() { StartRoutine(StartUp()); }
 
-Routine GameStateController::StartUp() {
-  // The friend loops run beside the start-up; the card is written as soon as the player is signed in.
-  StartRoutine(FriendSyncLoop());
-  syncAvatarDirty = true;
-  StartRoutine(PresenceCardLoop());
-  // Routines are made before they are awaited: GCC 12 destroys class temporaries of a co_await expression twice.
-  if (signIn) {
-    TcbUtil::Init();
-    Routine store = StoreSignIn();
-    co_await std::move(store);
-    Routine chain = SignInChain();
-    co_await std::move(chain);
-    // The closing dialog is the last thing the start-up shows.
-    if (signInFailed) co_return;
-  }
-  SetLaunchingText("正在连接服务器");
-  Routine initialize = NetworkManager::Initialize("", "", "", "", errorDialog, nullptr);
-  co_await std::move(initialize);
-  SetLaunchingText("");
-  gameReady = true;
-  log::Info("start-up: ready");
-  co_await TickLogic();
-}
-
 void GameStateController::OnDestroy() {
   onLostPaintsFounded = std::make_shared<Signal<const PaintMap&>>();
   connections_.clear();
@@ -343,8 +319,24 @@ Routine GameStateController::TickLogic() {
   SoundController::SwitchMusic(SoundController::MusicType::Lobby);
   for (;;) {
     co_await WaitForNextFrame();
-    co_await MainLoopPass(isInRoom);
+    if (MainLoopHasWork(isInRoom)) co_await MainLoopPass(isInRoom);
   }
+}
+
+bool GameStateController::MainLoopHasWork(bool isInRoom) {
+  if (requireCheckRoom) return true;
+  std::shared_ptr<RoomRecord> room;
+  const bool nowIsInRoom = NetworkManager::TryGetCurrentRoom(room);
+  if (!nowIsInRoom) versionRefusedRoom_.clear();
+  if (nowIsInRoom != isInRoom) return true;
+  if (!nowIsInRoom || room->id == versionRefusedRoom_) return false;
+  const std::int32_t version = CurrentVersion(room->id);
+  return (version > 0 && version != Constants::gameVersion) || messageDirty;
+}
+
+std::int32_t GameStateController::CurrentVersion(const std::string& roomID) const {
+  auto it = currentJson.find(roomID);
+  return it == currentJson.end() ? 0 : it->second.Version;
 }
 
 Routine GameStateController::VersionDialog(std::int32_t version) {
@@ -436,7 +428,7 @@ Routine GameStateController::MainLoopPass(bool& isInRoom) {
     versionRefusedRoom_.clear();
   } else {
     if (room->id == versionRefusedRoom_) co_return; // left once already; waiting for the server to confirm
-    const std::int32_t version = GetCurrentState(room->id).Version;
+    const std::int32_t version = CurrentVersion(room->id);
     if (version > 0 && version != Constants::gameVersion) {
       log::Warning("Room {} speaks protocol version {}, this client {}", room->id, version, Constants::gameVersion);
       versionRefusedRoom_ = room->id;

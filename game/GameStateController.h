@@ -5,11 +5,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Signal.h"
 #include "engine/render/Texture.h"
 #include "engine/routine/Task.h"
 #include "platform/im/ImClient.h"
+#include "engine/ui/Label.h"
 #include "game/GameStateJson.h"
+#include "online/TcbUtil.h"
 #include "platform/json/JsonFields.h"
 #include "room/DismissRoomEvent.h"
 #include "room/JoinRoomEvent.h"
@@ -18,6 +22,9 @@
 #include "room/PlayerMessageJson.h"
 #include "room/PlayerNetworkStateEvent.h"
 #include "room/ServerMessageEvent.h"
+#include "shell/BroadcastWindow.h"
+#include "shell/FirstPrivacyWindow.h"
+#include "shell/LogoSceneController.h"
 #include "shell/SoundController.h"
 
 #include <atomic>
@@ -54,9 +61,24 @@ public:
   AdMgr* adManager = nullptr;         // plays the rewarded advert of the low-credit dialog
   // The store page offered by the update dialog (deployment configuration; empty: the button only closes it).
   std::string storePageURL;
-  // Run the store sign-in and the sign-in chain before the network manager starts; off, the game stays signed
-  // out (shell-only runs without a backend, tests of the scene).
+  // Run the privacy consent, the store sign-in, the sign-in chain and the ban check before the network manager
+  // starts; off, the game stays signed out and asks nothing (shell-only runs without a backend, tests of the
+  // scene, the scripted players, which sign in on their own).
   bool signIn = false;
+  // Offer the room of the rejoin record at start-up (off: a caller that rejoins on its own, the scripted players).
+  bool rejoinOffer = true;
+  // The analytics service's application key and channel, started with at start-up (the settings' values; no
+  // key: the service is not started).
+  std::string analyticsAppKey;
+  std::string analyticsChannel;
+  // The start-up's windows: the notice overlay it waits for, the consent window and the start-up notice window;
+  // and on the start menu, its status line and the entries it hides until the game is ready.
+  Handle<LogoSceneController> logoOverlay;
+  Handle<FirstPrivacyWindow> privacyWindow;
+  Handle<BroadcastWindow> broadcastWindow;
+  Handle<GameObject> launchingTextRoot;
+  Handle<ui::Label> launchingText;
+  std::vector<Handle<GameObject>> startMenuButtons;
 
   // --- State -------------------------------------------------------------------------------------------------
   // A record was stored since the main loop last looked (one flag for all rooms).
@@ -166,12 +188,28 @@ public:
   static constexpr int kCloudSignInAttempts = 3;
   static constexpr double kCloudSignInSeconds = 30.0;
   static constexpr double kImSignInSeconds = 15.0;
-  // The sign-in chain ended in its closing dialog; start-up stops there.
+  // The store's id of this game (configuration of the store's account service).
+  static constexpr const char* kGameId = "quibbo";
+  // Requests of the ban check at start-up.
+  static constexpr int kBanRequests = 3;
+  // The stored mark of the first-run consent (1 once given).
+  static constexpr const char* kPrivacyKey = "privacy_first";
+  // The sign-in chain or the ban check ended in its closing dialog, or the store no longer accepts this build:
+  // start-up stops there.
   bool signInFailed = false;
-  // The signed-in start-up is still on its way to the ready lobby (or to its closing dialog).
-  bool StartingUp() const { return signIn && !gameReady && !signInFailed; }
-  // The status line under the start menu during start-up (logged as it changes).
-  std::string launchingText;
+  // The ban check has cleared the player; the network step waits for it.
+  bool checkBanOK = true;
+  // The word-list fetch is running.
+  bool isFetchingDictionary = false;
+  // The start-up waits for the player (the consent, the rejoin offer, the notice), not for a peer.
+  bool waitingForPlayer = false;
+  // The signed-in start-up is still on its way to the ready lobby (or to its closing dialog), waiting for a peer.
+  bool StartingUp() const { return signIn && !gameReady && !signInFailed && !waitingForPlayer; }
+  // The status line's text.
+  const std::string& LaunchingStatus() const { return launchingStatus_; }
+  // The word-list fetch's answer: the dictionary catalogue, and the start-up notice ("[version]text", or a text of
+  // version 0) for the notice window.
+  static void OnWordsInfo(const TcbUtil::WordsInfo& words);
 
   // Chat queue bound: lines from other players beyond this many drop the oldest entry.
   static constexpr std::size_t kMaxPendingChat = 20;
@@ -191,6 +229,14 @@ private:
   };
 
   Routine StartUp();
+  Routine WaitForOverlay();
+  Routine PrivacyConsent();
+  Routine UpdateCheck();
+  Routine BanCheck();
+  Routine NetworkStart();
+  Routine RejoinOffer();
+  Routine StartUpNotice();
+  Routine FetchDictionary();
   // The store's init and login (the local account), then the chain: ticket -> instant messaging -> cloud sign-in
   // with the player record -> the instant-messaging sign-in confirmed. A failure shows its closing dialog and sets
   // signInFailed.
@@ -204,8 +250,14 @@ private:
   void ShowKickedOffDialog();
   static void SwitchMusic(const GameStateJson& record, bool isInRoom);
   Routine SendGetCurrentStage();
+  // Whether this frame's pass of the main loop has anything to do: a room check asked for, the room entered or
+  // left, a refused protocol version, or a new record. Most frames have none; skipping their pass spares its
+  // coroutine frame.
+  bool MainLoopHasWork(bool isInRoom);
   // One pass of the main loop; false when the pass ended early.
   Routine MainLoopPass(bool& isInRoom);
+  // The protocol version of the room's current record; 0 without one.
+  std::int32_t CurrentVersion(const std::string& roomID) const;
   Routine EnterRoom(std::string roomId, bool& isInRoom);
   Routine VersionDialog(std::int32_t version);
 
@@ -228,6 +280,7 @@ private:
 
   std::vector<Connection> connections_;
   std::vector<Connection> imConnections_;
+  std::string launchingStatus_;
 };
 
 } // namespace qb

@@ -21,9 +21,6 @@ namespace qb {
 
 namespace {
 
-// The store module's id of this game (configuration of the local account service).
-constexpr const char* kGameId = "quibbo";
-
 // Registered with the store and the poller for the life of the program.
 ZELTDrawGameInitListener initListener;
 ZELTDrawGameLoginListener loginListener;
@@ -49,9 +46,10 @@ Routine CloudSignInAttempt(std::string ticket, std::string token, std::shared_pt
 } // namespace
 
 void GameStateController::SetLaunchingText(std::string text) {
-  if (text == launchingText) return;
-  launchingText = std::move(text);
-  if (!launchingText.empty()) log::Info("start-up: {}", launchingText);
+  if (text == launchingStatus_) return;
+  launchingStatus_ = std::move(text);
+  if (!launchingStatus_.empty()) log::Info("start-up: {}", launchingStatus_);
+  if (ui::Label* label = launchingText.Get()) label->SetText(launchingStatus_);
 }
 
 void GameStateController::ShowSignInFailure(const std::string& text) {
@@ -73,7 +71,7 @@ Routine GameStateController::StoreSignIn() {
   for (;;) {
     initListener.isInitiating = true;
     store::StoreSdk::SetUserListener(&loginListener);
-    store::StoreSdk::Init(kGameId, 1, &initListener);
+    store::StoreSdk::Init(kGameId, store::StoreSdk::kSignInModule, &initListener);
     Routine initWait = [](ZELTDrawGameInitListener* l) -> Routine {
       while (l->isInitiating) co_await WaitForNextFrame{};
     }(&initListener);

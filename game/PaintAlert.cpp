@@ -56,15 +56,8 @@ void PaintAlert::Leave() {
 }
 
 void PaintAlert::SetMaskOn(bool on) {
-  if (on == maskOn_) return;
-  maskOn_ = on;
-  DialogMasks* dim = mask.Get();
-  if (!dim) return;
-  if (on) {
-    dim->RequireMask(&gameObject());
-  } else {
-    dim->ReleaseMask(&gameObject());
-  }
+  if (!on) maskToken_.Release();
+  else if (DialogMasks* dim = mask.Get(); dim && !maskToken_.Holds()) maskToken_ = dim->AcquireMask(&gameObject());
 }
 
 void PaintAlert::OnEnable() { SetMaskOn(true); }

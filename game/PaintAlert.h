@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "shell/DialogMasks.h"
+#include "shell/OverlayToken.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,6 @@ public:
   void Hide();
   // Refreshes the bar; true when the banner's time is over.
   bool RefreshTime();
-  bool MaskOn() const { return maskOn_; }
-  void SetMaskOn(bool on);
   bool IsRunning() const { return startServerUTC.has_value(); }
 
 protected:
@@ -40,8 +39,10 @@ protected:
 
 private:
   void Leave();
+  // Holds the dim-mask request while `on` (one at the most), releases it otherwise.
+  void SetMaskOn(bool on);
 
-  bool maskOn_ = false;
+  OverlayToken maskToken_;
 };
 
 } // namespace qb

@@ -25,40 +25,12 @@ namespace qb {
 using namespace qb::ui;
 
 ReportChatWindowView& ReportChatWindowView::Build(GameObject& canvas, DialogMasks& mask) {
-  GameObject& object = UiFactory::CreateStretched(canvas, "ReportChatWindowView");
-  object.SetActive(false);
-  ReportChatWindowView& view = object.AddComponent<ReportChatWindowView>();
-  view.canvasGroup = &object.AddComponent<CanvasGroup>();
-  view.mask = &mask;
-  ui::Image& card =
-      UiFactory::CreatePanel(object, "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f}, {0, 100}, {900, 900});
-  GameObject& title = UiFactory::CreateObject(card.gameObject(), "Title", {0.5f, 1}, {0, -120}, {800, 180});
-  Label& titleText = UiFactory::CreateLabel(title, "Text", "", theme::kFontHeading, theme::kInk);
-  titleText.SetRichText(true);
-  view.reportUserName = &titleText;
-  ToggleGroup& group = card.gameObject().AddComponent<ToggleGroup>();
+  ReportChatWindowView& view = CreateObject(canvas, "ReportChatWindowView").AddComponent<ReportChatWindowView>();
   std::vector<std::string> captions = kReasons;
   captions.push_back("加入黑名单");
-  for (std::size_t i = 0; i < captions.size(); ++i) {
-    Toggle& toggle = UiFactory::CreateToggle(card.gameObject(), "Reason" + std::to_string(i), captions[i], {0.5f, 1},
-                                             {0, -300 - 110 * static_cast<float>(i)}, {600, 90}, &group);
-    view.allToggles.push_back(&toggle);
-  }
-  view.defaultToggle = view.allToggles.front();
+  view.BuildCard(mask, 900, captions, true);
   view.blackText = view.allToggles[kBlackListToggle]->gameObject().GetComponentInChildren<Label>(true);
-  Button& report = UiFactory::CreateButton(card.gameObject(), "Report", "举报", {0.5f, 0}, {-170, 100},
-                                           {300, theme::kControlHeight}, theme::kDanger);
-  Button& close = UiFactory::CreateButton(card.gameObject(), "Close", "关闭", {0.5f, 0}, {170, 100},
-                                          {300, theme::kControlHeight}, theme::kSecondary);
-  view.links_.push_back(report.onClick.Connect([&view] { view.OnReportClicked(); }));
-  view.links_.push_back(close.onClick.Connect([&view] { view.OnCloseClicked(); }));
   return view;
-}
-
-std::string ReportChatWindowView::Title(std::string_view name) {
-  std::string title = "<color=#FF3C5D><size=64>举报玩家</size></color><br>";
-  AppendEscapedRichText(title, name);
-  return title;
 }
 
 void ReportChatWindowView::ApplyBlackList(std::vector<std::string>& list, const std::string& id, bool add,
@@ -70,26 +42,11 @@ void ReportChatWindowView::ApplyBlackList(std::vector<std::string>& list, const 
 }
 
 void ReportChatWindowView::OnEnable() {
-  if (DialogMasks* dim = mask.Get()) maskToken_ = dim->AcquireMask(&gameObject());
-  if (Toggle* toggle = defaultToggle.Get()) toggle->SetIsOn(true);
+  ReportWindowFrame::OnEnable();
   if (Label* title = reportUserName.Get()) title->SetText(Title(reportingUser));
   const std::vector<std::string>& list = TcbData::myPlayerData.BlackList;
   inBlackList = std::find(list.begin(), list.end(), reportingUserZeltID) != list.end();
   if (Label* label = blackText.Get()) label->SetText(inBlackList ? "移出黑名单" : "加入黑名单");
-}
-
-void ReportChatWindowView::OnDisable() { maskToken_.Release(); }
-
-void ReportChatWindowView::OnCloseClicked() {
-  if (isFadingIn || isFadingOut || !gameObject().activeSelf()) return;
-  Close();
-}
-
-void ReportChatWindowView::Close() {
-  StartRoutine([](ReportChatWindowView& self) -> Routine {
-    Routine hide = self.FadeOut(0, kWindowFadeDuration, false);
-    co_await std::move(hide);
-  }(*this));
 }
 
 void ReportChatWindowView::OnReportClicked() {
@@ -105,12 +62,9 @@ void ReportChatWindowView::OnReportClicked() {
                                                                 (add ? " 加入黑名单" : " 移出黑名单"));
   } else {
     SimpleAlertView::Show(2, "已向后台举报！", false, false);
-    if (isFadingIn || isFadingOut || !gameObject().activeSelf()) return;
-    const double now = Engine::Current().Time().time;
-    if (now - lastReportTime >= kReportSpacing) {
-      lastReportTime = now;
+    if (!Settled()) return;
+    if (TakeReportTurn())
       RoundSends::SendGameCommand(NetworkCommand::ChatReport::Get(reportingUserZeltID, static_cast<std::uint8_t>(ticked)));
-    }
   }
   if (!isFadingOut && gameObject().activeSelf()) Close();
 }

@@ -15,7 +15,6 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameStateController.h"
-#include "game/ReportChatWindowView.h"
 #include "game/RoundSends.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
@@ -30,34 +29,13 @@ namespace qb {
 using namespace qb::ui;
 
 ReportWindowView& ReportWindowView::Build(GameObject& canvas, DialogMasks& mask, ImageCodec* codec) {
-  GameObject& object = UiFactory::CreateStretched(canvas, "ReportWindowView");
-  object.SetActive(false);
-  ReportWindowView& view = object.AddComponent<ReportWindowView>();
-  view.canvasGroup = &object.AddComponent<CanvasGroup>();
-  view.mask = &mask;
+  ReportWindowView& view = CreateObject(canvas, "ReportWindowView").AddComponent<ReportWindowView>();
   view.codec = codec;
-  ui::Image& card =
-      UiFactory::CreatePanel(object, "Card", theme::kSurface, theme::kRadiusLarge, {0.5f, 0.5f}, {0, 100}, {900, 1080});
-  GameObject& title = UiFactory::CreateObject(card.gameObject(), "Title", {0.5f, 1}, {0, -120}, {800, 180});
-  Label& titleText = UiFactory::CreateLabel(title, "Text", "", theme::kFontHeading, theme::kInk);
-  titleText.SetRichText(true);
-  view.reportUserName = &titleText;
-  for (std::size_t i = 0; i < kReasons.size(); ++i) {
-    Toggle& toggle = UiFactory::CreateToggle(card.gameObject(), "Reason" + std::to_string(i), kReasons[i], {0.5f, 1},
-                                             {0, -300 - 110 * static_cast<float>(i)}, {600, 90});
-    view.allToggles.push_back(&toggle);
-  }
-  view.defaultToggle = view.allToggles.front();
-  InputField& note = UiFactory::CreateInputField(card.gameObject(), "Note", "补充说明（选填）", {0.5f, 0}, {0, 250},
-                                                 {760, theme::kControlHeight});
+  GameObject& card = view.BuildCard(mask, 1080, kReasons, false);
+  InputField& note =
+      UiFactory::CreateInputField(card, "Note", "补充说明（选填）", {0.5f, 0}, {0, 250}, {760, theme::kControlHeight});
   note.characterLimit = 100;
   view.inputField = &note;
-  Button& report = UiFactory::CreateButton(card.gameObject(), "Report", "举报", {0.5f, 0}, {-170, 100},
-                                           {300, theme::kControlHeight}, theme::kDanger);
-  Button& close = UiFactory::CreateButton(card.gameObject(), "Close", "关闭", {0.5f, 0}, {170, 100},
-                                          {300, theme::kControlHeight}, theme::kSecondary);
-  view.links_.push_back(report.onClick.Connect([&view] { view.OnReportClicked(); }));
-  view.links_.push_back(close.onClick.Connect([&view] { view.OnCloseClicked(); }));
   return view;
 }
 
@@ -96,35 +74,17 @@ Routine ReportWindowView::Open(std::string user, std::string userZeltID, Texture
 }
 
 void ReportWindowView::OnEnable() {
-  if (DialogMasks* dim = mask.Get()) maskToken_ = dim->AcquireMask(&gameObject());
-  if (Toggle* toggle = defaultToggle.Get()) toggle->SetIsOn(true);
+  ReportWindowFrame::OnEnable();
   if (InputField* note = inputField.Get()) note->SetText("");
-  if (Label* title = reportUserName.Get())
-    title->SetText(ReportChatWindowView::Title(UserInfo::GetPlayerName(reportingUser)));
+  if (Label* title = reportUserName.Get()) title->SetText(Title(UserInfo::GetPlayerName(reportingUser)));
   paintCache = RTToJPEG(reportingPaintData.get());
-}
-
-void ReportWindowView::OnDisable() { maskToken_.Release(); }
-
-void ReportWindowView::OnCloseClicked() {
-  if (isFadingIn || isFadingOut || !gameObject().activeSelf()) return;
-  Close();
-}
-
-void ReportWindowView::Close() {
-  StartRoutine([](ReportWindowView& self) -> Routine {
-    Routine hide = self.FadeOut(0, kWindowFadeDuration, false);
-    co_await std::move(hide);
-  }(*this));
 }
 
 void ReportWindowView::OnReportClicked() {
   SimpleAlertView::Show(2, "已向后台举报！", false, false);
   onReportSucceed.Raise(reportingUUID);
-  if (isFadingIn || isFadingOut || !gameObject().activeSelf()) return;
-  const double now = Engine::Current().Time().time;
-  if (now - lastReportTime >= kReportSpacing) {
-    lastReportTime = now;
+  if (!Settled()) return;
+  if (TakeReportTurn()) {
     std::vector<std::string> ticked;
     for (const Handle<Toggle>& handle : allToggles)
       if (Toggle* toggle = handle.Get(); toggle && toggle->isOn())

@@ -4,16 +4,13 @@
 // long as the scene lives; every press of the report button still thanks the reporter and tells the opener.
 #pragma once
 
-#include "engine/core/Connection.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Signal.h"
 #include "engine/render/Texture.h"
+#include "engine/routine/Task.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Label.h"
-#include "engine/ui/Toggle.h"
+#include "game/ReportWindowFrame.h"
 #include "shell/DialogMasks.h"
-#include "shell/FadeableView.h"
-#include "shell/OverlayToken.h"
 
 #include <cstdint>
 #include <string>
@@ -24,27 +21,20 @@ namespace qb {
 
 class ImageCodec;
 
-class ReportWindowView : public FadeableView {
+// `reportingUser` is the reported player's room id.
+class ReportWindowView : public ReportWindowFrame {
 public:
-  static constexpr double kReportSpacing = 20;
   static constexpr int kJpegQuality = 50;
   static inline const std::vector<std::string> kReasons{"色情低俗", "恶意涂鸦", "与题目无关", "辱骂攻击"};
 
   // Raised by every press of the report button with the opener's identifier (the openers mark the drawing).
   static inline Signal<int> onReportSucceed;
 
-  Handle<ui::Label> reportUserName;
-  Handle<DialogMasks> mask;
-  Handle<ui::Toggle> defaultToggle;
-  std::vector<Handle<ui::Toggle>> allToggles;
   Handle<ui::InputField> inputField;
-  // Set by the opener before every opening.
-  std::string reportingUser;       // the reported player's room id
-  std::string reportingUserZeltID; // his store user id
-  TexturePtr reportingPaintData;   // the drawing, or none
+  // Set by the opener before every opening, with the reported player.
+  TexturePtr reportingPaintData; // the drawing, or none
   std::int32_t reportingChainIndex = -1;
   int reportingUUID = 0;
-  double lastReportTime = -kReportSpacing;
   std::string paintCache; // the snapshot: Base64 of a JPEG, or empty
   // Encodes the snapshot; without it no snapshot is taken.
   ImageCodec* codec = nullptr;
@@ -54,8 +44,7 @@ public:
 
   // What an opener (a replay card's report button) runs on itself: sets all five values, then fades the window in.
   Routine Open(std::string user, std::string userZeltID, TexturePtr paint, std::int32_t chainIndex, int uuid);
-  void OnCloseClicked();
-  void OnReportClicked();
+  void OnReportClicked() override;
 
   // The reason sent: the chain index in decimal, the note, then " | " and the label of each ticked reason.
   static std::string ComposeReason(std::int32_t chainIndex, std::string_view note,
@@ -65,13 +54,6 @@ public:
 
 protected:
   void OnEnable() override;
-  void OnDisable() override;
-
-private:
-  void Close();
-
-  OverlayToken maskToken_;
-  std::vector<Connection> links_;
 };
 
 } // namespace qb

@@ -31,7 +31,7 @@ namespace theme = ui::theme;
 
 namespace {
 
-constexpr float kCardWidth = 1080 - 2 * theme::kSpaceLarge;
+using StageWidgets::kCardWidth;
 constexpr int kColumns = 3;
 
 RewindChooseNode& Node(GameObject& grid, std::size_t i, ui::ToggleGroup& group, RewindChooseView& view) {

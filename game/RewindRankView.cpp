@@ -9,6 +9,7 @@
 #include "engine/ui/Theme.h"
 #include "engine/ui/UiFactory.h"
 #include "game/GameStateJson.h"
+#include "game/StageWidgets.h"
 #include "room/BackToRoom.h"
 #include "room/NetworkManager.h"
 #include "room/UserInfo.h"
@@ -28,7 +29,7 @@ namespace theme = ui::theme;
 namespace {
 
 constexpr float kListTop = 1500; // the list's top edge above the card's bottom
-constexpr float kCardWidth = 1080 - 2 * theme::kSpaceLarge;
+using StageWidgets::kCardWidth;
 
 GameObject& Header(GameObject& card, const char* name, const char* caption, Color color) {
   GameObject& header = UiFactory::CreateObject(card, name, {0.5f, 0}, {0, 0}, {kCardWidth - 80, RewindRankView::kHeaderHeight});

@@ -25,7 +25,7 @@ namespace theme = ui::theme;
 
 namespace {
 
-constexpr float kCardWidth = 1080 - 2 * theme::kSpaceLarge;
+using StageWidgets::kCardWidth;
 constexpr Vector2 kRateCard{470, 600};
 
 ui::Label& Text(GameObject& parent, const char* name, Vector2 position, Vector2 size, float fontSize, Color color) {

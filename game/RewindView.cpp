@@ -33,7 +33,7 @@ namespace theme = ui::theme;
 
 namespace {
 
-constexpr float kCardWidth = 1080 - 2 * theme::kSpaceLarge;
+using StageWidgets::kCardWidth;
 constexpr float kHeadFade = 0.15f;
 
 bool IsOnline(const std::string& playerID) {

@@ -8,9 +8,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Theme.h"
 #include "engine/ui/UiFactory.h"
 
 namespace qb::StageWidgets {
+
+// The width of the cards of the replay, rating, choice and ranking views: the screen less a large margin each side.
+inline constexpr float kCardWidth = 1080 - 2 * ui::theme::kSpaceLarge;
 
 // A stretched object under `parent` carrying the view and its fading group, inactive.
 template <class View> View& CreateView(GameObject& parent, const char* name, ui::EventSystem& input) {

@@ -52,4 +52,19 @@ struct ZELTDrawGameLoginListener final : store::ILoginListener, ZeltRunner::IZEL
   void Update(bool& shouldQuit) override { shouldQuit = false; }
 };
 
+// The update-check module's init answer: 1001 and 1002 count as passed, 2001 ends the game; another failure is
+// only logged. `answered` tells the start-up that an answer came at all.
+struct DrawGameAuxInitListener final : store::IInitListener, ZeltRunner::IZELTComponent {
+  bool initOK = false;
+  bool shouldQuitGame = false;
+  bool answered = false;
+
+  void OnInitSuccess() override {
+    initOK = true;
+    answered = true;
+  }
+  void OnInitFailure(std::int32_t code, const std::string& message) override;
+  void Update(bool& shouldQuit) override { shouldQuit = shouldQuitGame; }
+};
+
 } // namespace qb

@@ -58,6 +58,7 @@ bool UIViewTransitionManager::IsShown(FadeableView* view) { return view && view-
 Routine UIViewTransitionManager::SwitchGameState(GameStateJson nowGameState) {
   const StageView stage = LookUp(nowGameState.Stage);
   FadeableView* target = stage.view.Get();
+  if (AgeTipsWindow* tips = ageTipsWindow.Get()) tips->Hide();
 
   if (!stage.chatAllowed) {
     if (ChatView* chat = chatView.Get(); IsShown(chat)) co_await chat->FadeOut(0, kChatFade, true);

@@ -12,6 +12,7 @@
 #include "game/ReportWindowView.h"
 #include "game/GameState.h"
 #include "game/GameStateJson.h"
+#include "shell/AgeTipsWindow.h"
 #include "shell/ConnectionCircle.h"
 #include "shell/FadeableView.h"
 #include "shell/FloatingBackground.h"
@@ -31,6 +32,8 @@ public:
   // The drawing report window, which a replay card's report button opens.
   Handle<ReportWindowView> reportWindowView;
   Handle<FadeableView> readyList, paintView, rewindView, rewindRateView, rewindChooseView, rewindRankView;
+  // Hidden whenever a stage view is shown.
+  Handle<AgeTipsWindow> ageTipsWindow;
   // Whether the friend data has arrived (nullptr: always); an opening of the friend list waits for it.
   std::function<bool()> friendListDataReady;
 

@@ -1,6 +1,6 @@
 #include "lobby/ReadyListNode.h"
 
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "content/AvatarUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RichTextEscape.h"

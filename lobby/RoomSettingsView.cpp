@@ -341,15 +341,9 @@ void RoomSettingsView::SetWindowHeight(float height) {
 }
 
 void RoomSettingsView::OnEnable() {
-  if (DialogMasks* dim = mask.Get(); dim && !maskOn_) {
-    dim->RequireMask(&gameObject());
-    maskOn_ = true;
-  }
+  if (DialogMasks* dim = mask.Get()) maskToken_ = dim->AcquireMask(&gameObject());
 }
 
-void RoomSettingsView::OnDisable() {
-  if (DialogMasks* dim = mask.Get(); dim && maskOn_) dim->ReleaseMask(&gameObject());
-  maskOn_ = false;
-}
+void RoomSettingsView::OnDisable() { maskToken_.Release(); }
 
 } // namespace qb

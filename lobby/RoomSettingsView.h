@@ -16,6 +16,7 @@
 #include "content/WordDictSelectView.h"
 #include "room/DrawGameRoomCustomProperties.h"
 #include "shell/DialogMasks.h"
+#include "shell/OverlayToken.h"
 
 #include <array>
 #include <functional>
@@ -108,7 +109,7 @@ private:
 
   Callback callback_;
   std::vector<Connection> clicks_;
-  bool maskOn_ = false;
+  OverlayToken maskToken_;
 };
 
 } // namespace qb

@@ -4,7 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
 #include "engine/ui/Image.h"
-#include "engine/routine/Waits.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
@@ -72,46 +71,11 @@ void SearchRoomView::OnCancelClick() {
 
 Routine SearchRoomView::FilterWorldAddEditingWord(std::string msg, std::function<void(const std::string&)> cb) {
   isSending = true;
-  auto masked = std::make_shared<std::optional<std::optional<std::string>>>();
-  if (filterText) {
-    Routine filter = filterText(msg, [masked](std::optional<std::string> m) { *masked = std::move(m); });
-    co_await std::move(filter);
-    // Plain pointers in the waits: GCC 12 destroys a co_await operand's temporaries twice.
-    const auto* got = masked.get();
-    co_await WaitUntil([got] { return got->has_value(); });
-  } else {
-    *masked = msg;
-  }
-  const std::optional<std::string>& result = **masked;
-  if (!result || result->empty()) {
-    SimpleAlertView::Show(2.0f, "无法使用屏蔽词过滤系统", false);
-    isSending = false;
-    co_return;
-  }
-  if (result->find('*') != std::string::npos) {
-    SimpleAlertView::Show(2.0f, "输入内容涉及违规词汇", false);
-    isSending = false;
-    co_return;
-  }
-  auto code = std::make_shared<std::int32_t>(-1);
-  auto message = std::make_shared<std::string>();
-  if (auditText) {
-    Routine audit = auditText(msg, UserInfo::zeltID, [code, message](std::int32_t c, std::string m) {
-      *code = c;
-      *message = std::move(m);
-    });
-    co_await std::move(audit);
-    const std::int32_t* verdict = code.get();
-    co_await WaitUntil([verdict] { return *verdict >= 0; });
-  } else {
-    *code = 0;
-  }
+  Task<std::optional<std::string>> screening = TextScreening::Stopped(msg, UserInfo::zeltID, filterText, auditText);
+  const std::optional<std::string> stopped = co_await std::move(screening);
   isSending = false;
-  if (*code == 0) {
-    if (cb) cb(msg);
-    co_return;
-  }
-  SimpleAlertView::Show(2.0f, *message, false);
+  if (stopped) SimpleAlertView::Show(2.0f, *stopped, false);
+  else if (cb) cb(msg);
 }
 
 } // namespace qb

@@ -6,11 +6,11 @@
 #include "engine/core/Handle.h"
 #include "engine/routine/Task.h"
 #include "engine/ui/InputField.h"
+#include "online/TextScreening.h"
 #include "shell/DialogMasks.h"
 #include "shell/FadeableView.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +20,9 @@ class RoomListView;
 
 class SearchRoomView : public FadeableView {
 public:
-  // The moderation services: the forbidden-word mask (the masked text, or none on failure) and the audit (code 0
-  // passes, else the message to show). Unset, a text passes both.
-  using MaskCallback = std::function<void(std::optional<std::string> masked)>;
-  using AuditCallback = std::function<void(std::int32_t code, std::string message)>;
-  static inline std::function<Routine(std::string text, MaskCallback)> filterText;
-  static inline std::function<Routine(std::string text, std::string uid, AuditCallback)> auditText;
+  // The moderation services (the forbidden-word mask and the audit); unset, a text passes both.
+  static inline TextScreening::Filter filterText;
+  static inline TextScreening::Audit auditText;
 
   Handle<DialogMasks> mask;
   RoomListView* view = nullptr;
@@ -39,7 +36,7 @@ public:
 
   void OnConfirm();
   void OnCancelClick();
-  // Screens `msg`; `cb` runs with it when both services pass it.
+  // Screens `msg` (online/TextScreening); `cb` runs with it when both services pass it, else the reason shows.
   Routine FilterWorldAddEditingWord(std::string msg, std::function<void(const std::string&)> cb);
 
 protected:

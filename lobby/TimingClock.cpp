@@ -74,24 +74,14 @@ void TimingClock::Update() {
   SlideBannerOut(gameObject(), canvasGroup.Get(), 0);
 }
 
-void TimingClock::SetMaskOn(bool on) {
-  if (on == maskOn_) return;
-  maskOn_ = on;
-  DialogMasks* dim = mask.Get();
-  if (!dim) return;
-  if (on) {
-    dim->RequireMask(&gameObject());
-  } else {
-    dim->ReleaseMask(&gameObject());
-  }
+void TimingClock::OnEnable() {
+  if (DialogMasks* dim = mask.Get()) maskToken_ = dim->AcquireMask(&gameObject());
 }
-
-void TimingClock::OnEnable() { SetMaskOn(true); }
 
 void TimingClock::OnDisable() {
   StopBannerTweens(gameObject(), canvasGroup.Get(), true);
   if (ui::Label* label = timingText.Get()) tween::KillTweensOf(&ui::UiFactory::Rect(label->gameObject()), true);
-  SetMaskOn(false);
+  maskToken_.Release();
   timingUsage.clear();
   startUTC.reset();
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "shell/DialogMasks.h"
+#include "shell/OverlayToken.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,8 +39,7 @@ protected:
   void Update() override;
 
 private:
-  void SetMaskOn(bool on);
-  bool maskOn_ = false;
+  OverlayToken maskToken_;
 };
 
 } // namespace qb

@@ -79,11 +79,4 @@ std::string EndpointHttp::ScrubUrls(std::string_view text) {
   return out;
 }
 
-bool EndpointHttp::SecureEnough(std::string_view baseUrl) {
-  if (baseUrl.starts_with("https://")) return true;
-  constexpr std::string_view kLoopback = "http://127.0.0.1";
-  return baseUrl.starts_with(kLoopback) &&
-         (baseUrl.size() == kLoopback.size() || baseUrl[kLoopback.size()] == ':' || baseUrl[kLoopback.size()] == '/');
-}
-
 } // namespace qb

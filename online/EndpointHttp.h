@@ -42,8 +42,6 @@ public:
   static std::string ScrubUrls(std::string_view text);
   // A query value, percent-encoded as UTF-8 (RFC 3986 unreserved characters kept).
   static std::string EncodeQuery(std::string_view value) { return http::FormEncode(value); }
-  // Whether a base address may carry signed requests: https, or http on this machine's loopback only.
-  static bool SecureEnough(std::string_view baseUrl);
 
 private:
   static inline std::unique_ptr<http::HttpSender> sender_;

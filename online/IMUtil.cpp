@@ -2,10 +2,25 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "platform/im/XmppImClient.h"
+#include "shell/DrawGameSettings.h"
+
+#include <algorithm>
 
 #include <charconv>
 
 namespace qb {
+
+void IMUtil::InstallXmppFromSettings(std::filesystem::path folder) {
+  im::XmppEndpoint endpoint;
+  if (const DrawGameSettings* settings = DrawGameSettings::Setting()) {
+    endpoint.host = settings->imHost();
+    endpoint.port = static_cast<std::uint16_t>(std::clamp(settings->imPort(), 0, 65535));
+    endpoint.domain = settings->imDomain();
+  }
+  dataFolder = std::move(folder);
+  Install(std::make_shared<im::XmppImClient>(endpoint));
+}
 
 void IMUtil::Install(std::shared_ptr<im::IImClient> client) {
   client_ = std::move(client);

@@ -34,6 +34,9 @@ public:
   // Makes `client` the one the game talks to and pumps it once per frame of the current engine (when there is
   // one); nothing uninstalls the previous client's hook but this call or Uninstall.
   static void Install(std::shared_ptr<im::IImClient> client);
+  // Installs the XMPP client of the server the settings name (host, port, the accounts' domain), its folders under
+  // `folder`, which becomes dataFolder.
+  static void InstallXmppFromSettings(std::filesystem::path folder);
   static void Uninstall();
   // The installed client, or null.
   static im::IImClient* Client() { return client_.get(); }

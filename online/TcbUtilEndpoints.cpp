@@ -65,7 +65,7 @@ Signing CurrentSigning() {
   s.signSalt = settings->signSalt();
   s.loginSalt = settings->loginSalt();
   if (s.base.empty()) s.problem = "no endpoint address configured";
-  else if (!EndpointHttp::SecureEnough(s.base)) s.problem = "the endpoint address is neither https nor loopback";
+  else if (!http::SecureEnough(s.base)) s.problem = "the endpoint address is neither https nor loopback";
   else if (s.signSalt.empty() || s.loginSalt.empty()) s.problem = "no signing salt configured";
   return s;
 }

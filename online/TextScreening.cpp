@@ -60,6 +60,15 @@ Routine TextScreening::Run(std::string text, std::string storeUserId, Filter fil
   }
 }
 
+Task<std::optional<std::string>> TextScreening::Stopped(std::string text, std::string storeUserId, Filter filter,
+                                                        Audit audit) {
+  auto screening = std::make_shared<TextScreening>();
+  Routine run = Run(std::move(text), std::move(storeUserId), std::move(filter), std::move(audit), screening);
+  co_await std::move(run);
+  if (screening->outcome == Outcome::Passed) co_return std::nullopt;
+  co_return screening->StopMessage();
+}
+
 std::string TextScreening::StopMessage() const {
   switch (outcome) {
   case Outcome::NoFilter:

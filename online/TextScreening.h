@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -26,6 +27,10 @@ struct TextScreening {
   // Screens `text` into `out`. A null filter or audit counts as passing that step.
   static Routine Run(std::string text, std::string storeUserId, Filter filter, Audit audit,
                      std::shared_ptr<TextScreening> out);
+  // Screens `text` as Run does and answers why it may not be used (the StopMessage, which may be empty); none when
+  // it passed.
+  static Task<std::optional<std::string>> Stopped(std::string text, std::string storeUserId, Filter filter,
+                                                  Audit audit);
   // The toast of an outcome that stops the use of the text: "无法使用屏蔽词过滤系统" (no mask, or no verdict),
   // "输入内容涉及违规词汇", or the audit's reason; empty when the text passed.
   std::string StopMessage() const;

@@ -49,7 +49,7 @@ Routine WordCheck::Filt(std::string text, std::string uid, Callback callback) {
   co_await WaitForNextFrame();
   const DrawGameSettings* settings = DrawGameSettings::Setting();
   const std::string url = settings ? settings->wordCheckURL() : std::string();
-  if (url.empty() || !EndpointHttp::SecureEnough(url) || settings->wordCheckSecret().empty()) {
+  if (url.empty() || !http::SecureEnough(url) || settings->wordCheckSecret().empty()) {
     log::Error("text audit: the audit service is not configured");
     Fail(callback, "数美检测异常");
     co_return;

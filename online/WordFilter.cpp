@@ -124,7 +124,7 @@ Routine WordFilter::Filt(std::string text, Callback callback) {
   co_await WaitForNextFrame();
   const DrawGameSettings* settings = DrawGameSettings::Setting();
   const std::string url = settings ? settings->wordFilterURL() : std::string();
-  if (url.empty() || !EndpointHttp::SecureEnough(url) || settings->wordFilterKey().empty()) {
+  if (url.empty() || !http::SecureEnough(url) || settings->wordFilterKey().empty()) {
     log::Error("word filter: the match service is not configured");
     callback(std::nullopt);
     co_return;

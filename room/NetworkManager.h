@@ -17,7 +17,9 @@
 #include "room/IC2SMsg.h"
 #include "room/JoinRoomEvent.h"
 #include "room/LeaveRoomEvent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "room/wire/MsgId.h"
+#include "room/AvatarItem.h"
 #include "room/PlayerCustomStatusEvent.h"
 #include "room/PlayerMessageEvent.h"
 #include "room/PlayerMessageJson.h"
@@ -29,8 +31,6 @@
 #include "room/ServerMessageEvent.h"
 #include "room/UserProperties.h"
 #include "room/UserSharedBooleanMask.h"
-#include "content/AvatarData.h"
-#include "content/AvatarRepresent.h"
 #include "online/FriendListContainer.h"
 #include "online/FriendRequestData.h"
 #include "online/SystemMessageData.h"
@@ -158,6 +158,12 @@ public:
   // The stage of a room's game as the game controller keeps it, for the presence card; set by the controller
   // while it lives (unset: the card says 0).
   static inline std::function<std::int32_t(const std::string& roomId)> currentStageOf;
+  // The item catalogue's look-up by runtime id (nullptr for an id it does not hold), for the profile operations that
+  // take an id; set by the catalogue while it lives (unset: no id is found).
+  static inline const AvatarItem* (*findCatalogueItem)(std::int32_t itemID) = nullptr;
+  static const AvatarItem* CatalogueItem(std::int32_t itemID) {
+    return findCatalogueItem ? findCatalogueItem(itemID) : nullptr;
+  }
 
   static void TriggerOnJoinRoomV3(const JoinRoomEvent& e) { onJoinRoom.Raise(e); }
   static void TriggerOnLeaveRoomV3(const LeaveRoomEvent& e) { onLeaveRoom.Raise(e); }
@@ -195,16 +201,16 @@ public:
   static AvatarRepresent GetCurrentRepresent(std::optional<AvatarSex> previewSex = std::nullopt);
   // The same avatar with one item tried on (the record is not changed): only when the sexes match; for the other
   // sex, that sex's plain avatar.
-  static AvatarRepresent GetCurrentRepresent(const AvatarData& toPreviewPart, std::optional<AvatarSex> previewSex);
+  static AvatarRepresent GetCurrentRepresent(const AvatarItem& toPreviewPart, std::optional<AvatarSex> previewSex);
   // The player record's name (empty until the record is read), adverts watched and sex.
   static std::string GetUserCharacterName();
   static std::int32_t GetAdsWatchedCount();
   static AvatarSex GetCurrentSex();
   static bool IsItemUnlocked(std::int32_t itemID);
-  static bool IsItemUnlocked(const AvatarData& item) { return IsItemUnlocked(item.id); }
+  static bool IsItemUnlocked(const AvatarItem& item) { return IsItemUnlocked(item.id); }
   // The catalogue knows the item and the record wears it at its body part.
   static bool IsItemWearing(std::int32_t itemID);
-  static bool IsItemWearing(const AvatarData& item);
+  static bool IsItemWearing(const AvatarItem& item);
   static std::int32_t GetCurrentGold();
   static std::uint8_t GetCurrentCredit(); // clamped to 0..100
   static const std::string& GetCity();
@@ -218,12 +224,12 @@ public:
   // queues nothing when the item is worn already; an id the catalogue does not hold does nothing.
   static void ChangeSex(AvatarSex sex);
   static void ChangeEquipment(std::int32_t dataID);
-  static void ChangeEquipment(const AvatarData& data);
+  static void ChangeEquipment(const AvatarItem& data);
   // Buys an item not owned yet for its price times the server's gold factor (logged and nothing else without
   // enough gold) and wears it when it is for the current sex.
-  static void BuyAndWearEquipment(const AvatarData& data);
+  static void BuyAndWearEquipment(const AvatarItem& data);
   // The gold an item costs: its price times the server's gold factor.
-  static std::int64_t ItemCost(const AvatarData& item);
+  static std::int64_t ItemCost(const AvatarItem& item);
   // Queues the name change and ends one frame after the server's answer has been handled.
   static Routine ChangeUserName(std::string userName);
   // The local player's profile as it travels into rooms.

@@ -51,6 +51,30 @@ void Report(const std::function<void(bool)>& result, bool value) {
   if (result) result(value);
 }
 
+void LogSucceeded(std::string_view operation, const AwaitIMResponse& slot) {
+  log::Info("{} Succeed Code = {}, MSG = {}, DATA = {}", operation, slot.code, slot.message, slot.json);
+}
+
+// A friend operation the service refused: logs the reply, shows `code` through the handler, then tells the caller
+// `settled` (false: the operation failed; true: it is over either way).
+Routine Refused(std::shared_ptr<AwaitIMResponse> slot, std::int32_t code, IErrorHandler* handler,
+                std::function<void(bool)> result, bool settled = false) {
+  log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
+  Routine shown = ShowError(handler, code, slot->message);
+  co_await std::move(shown);
+  Report(result, settled);
+}
+
+// Waits for the reply to a friend operation; a refusal (a completion code other than 0) goes through Refused and
+// answers false.
+Task<bool> Completed(std::shared_ptr<AwaitIMResponse> slot, IErrorHandler* handler, std::function<void(bool)> result) {
+  co_await Responded(slot.get());
+  if (slot->code == 0) co_return true;
+  Routine refused = Refused(slot, slot->code, handler, result);
+  co_await std::move(refused);
+  co_return false;
+}
+
 // Reads a JSON list of records; false (logged) when the text is not such a list.
 template <class T> bool DecodeList(const std::string& text, std::vector<T>& out, std::string_view what) {
   std::string error;
@@ -143,16 +167,10 @@ Routine NetworkManager::SendFriendRequest(std::string friendID, IErrorHandler* e
     log::Error("添加好友失败");
     co_return;
   }
-  co_await Responded(slot.get());
-  if (slot->code == 0) {
-    log::Info("Add Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    Report(result, true);
-    co_return;
-  }
-  log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-  Routine shown = ShowError(errorHandler, slot->code, slot->message);
-  co_await std::move(shown);
-  Report(result, false);
+  Task<bool> completed = Completed(slot, errorHandler, result);
+  if (!co_await std::move(completed)) co_return;
+  LogSucceeded("Add Friend", *slot);
+  Report(result, true);
 }
 
 Routine NetworkManager::RemoveFriend(std::string friendID, IErrorHandler* errorHandler,
@@ -165,17 +183,11 @@ Routine NetworkManager::RemoveFriend(std::string friendID, IErrorHandler* errorH
     log::Error("删除好友出现错误，{}", im::ResultName(immediate));
     co_return;
   }
-  co_await Responded(slot.get());
-  if (slot->code != 0) {
-    log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    Routine shown = ShowError(errorHandler, slot->code, slot->message);
-    co_await std::move(shown);
-    Report(result, false);
-    co_return;
-  }
+  Task<bool> completed = Completed(slot, errorHandler, result);
+  if (!co_await std::move(completed)) co_return;
   const std::int32_t entry = EntryCode(slot->json, true);
   if (entry == 0 || entry == im::kFriendNotFriends) {
-    log::Info("Remove Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
+    LogSucceeded("Remove Friend", *slot);
     co_await WaitForNextFrame();
     Routine told =
         SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendDeleted), nullptr, nullptr);
@@ -183,10 +195,8 @@ Routine NetworkManager::RemoveFriend(std::string friendID, IErrorHandler* errorH
     Report(result, true);
     co_return;
   }
-  log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-  Routine shown = ShowError(errorHandler, entry, slot->message);
-  co_await std::move(shown);
-  Report(result, false);
+  Routine refused = Refused(slot, entry, errorHandler, result);
+  co_await std::move(refused);
 }
 
 Routine NetworkManager::AnswerFriend(std::string friendID, bool accept, IErrorHandler* errorHandler,
@@ -201,29 +211,20 @@ Routine NetworkManager::AnswerFriend(std::string friendID, bool accept, IErrorHa
     else log::Error("拒绝好友请求出现错误，{}", im::ResultName(immediate));
     co_return;
   }
-  co_await Responded(slot.get());
-  if (slot->code != 0) {
-    log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    Routine shown = ShowError(errorHandler, slot->code, slot->message);
-    co_await std::move(shown);
-    Report(result, false);
-    co_return;
-  }
+  Task<bool> completed = Completed(slot, errorHandler, result);
+  if (!co_await std::move(completed)) co_return;
   const std::int32_t entry = EntryCode(slot->json, false);
   if (entry != 0 && entry != im::kFriendNoPendingRequest) {
     // Settled either way: the friends window drops the request from its list.
-    log::Error("IMERROR Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
-    Routine shown = ShowError(errorHandler, entry, slot->message);
-    co_await std::move(shown);
-    Report(result, true);
+    Routine refused = Refused(slot, entry, errorHandler, result, true);
+    co_await std::move(refused);
     co_return;
   }
+  LogSucceeded(accept ? "Accept Friend" : "Reject Friend", *slot);
   if (!accept) {
-    log::Info("Reject Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
     Report(result, true);
     co_return;
   }
-  log::Info("Accept Friend Succeed Code = {}, MSG = {}, DATA = {}", slot->code, slot->message, slot->json);
   co_await WaitForNextFrame();
   Routine told =
       SendInvalidSystemChatToAnotherUser(friendID, SystemMessageData(SystemMessageType::FriendAccepted), nullptr, nullptr);

@@ -2,7 +2,6 @@
 // server.
 #include "room/NetworkManager.h"
 
-#include "content/AvatarStorage.h"
 #include "online/TcbData.h"
 #include "room/UserInfo.h"
 
@@ -18,7 +17,7 @@ AvatarRepresent NetworkManager::GetCurrentRepresent(std::optional<AvatarSex> pre
   return AvatarRepresent(sex, worn->second);
 }
 
-AvatarRepresent NetworkManager::GetCurrentRepresent(const AvatarData& toPreviewPart, std::optional<AvatarSex> previewSex) {
+AvatarRepresent NetworkManager::GetCurrentRepresent(const AvatarItem& toPreviewPart, std::optional<AvatarSex> previewSex) {
   const PlayerData& record = TcbData::myPlayerData;
   const AvatarSex sex = previewSex.value_or(static_cast<AvatarSex>(record.Sex));
   if (sex != toPreviewPart.sex) return GetCurrentRepresent(sex);
@@ -38,11 +37,11 @@ AvatarSex NetworkManager::GetCurrentSex() { return static_cast<AvatarSex>(TcbDat
 bool NetworkManager::IsItemUnlocked(std::int32_t itemID) { return TcbData::myPlayerData.Items.contains(itemID); }
 
 bool NetworkManager::IsItemWearing(std::int32_t itemID) {
-  const AvatarData* item = AvatarStorage::TryGetData(itemID);
+  const AvatarItem* item = CatalogueItem(itemID);
   return item && IsItemWearing(*item);
 }
 
-bool NetworkManager::IsItemWearing(const AvatarData& item) {
+bool NetworkManager::IsItemWearing(const AvatarItem& item) {
   const auto& equip = TcbData::myPlayerData.Equip;
   const auto worn = equip.find(static_cast<std::int32_t>(item.sex));
   if (worn == equip.end()) return false;

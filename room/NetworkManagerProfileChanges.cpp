@@ -2,7 +2,6 @@
 // and queues its operation on the batched stream; none waits for the server.
 #include "room/NetworkManager.h"
 
-#include "content/AvatarStorage.h"
 #include "engine/core/Log.h"
 #include "engine/routine/Waits.h"
 #include "online/TcbData.h"
@@ -18,17 +17,17 @@ void NetworkManager::ChangeSex(AvatarSex sex) {
 }
 
 void NetworkManager::ChangeEquipment(std::int32_t dataID) {
-  if (const AvatarData* item = AvatarStorage::TryGetData(dataID)) ChangeEquipment(*item);
+  if (const AvatarItem* item = CatalogueItem(dataID)) ChangeEquipment(*item);
 }
 
-void NetworkManager::ChangeEquipment(const AvatarData& data) {
+void NetworkManager::ChangeEquipment(const AvatarItem& data) {
   ChangeSex(data.sex);
   if (IsItemWearing(data)) return;
   TcbData::myPlayerData.Equip[static_cast<std::int32_t>(data.sex)][static_cast<std::int32_t>(data.bodyPart)] = data.id;
   TcbMsg::SendChangeEquip(static_cast<std::uint8_t>(data.bodyPart), data.id);
 }
 
-void NetworkManager::BuyAndWearEquipment(const AvatarData& data) {
+void NetworkManager::BuyAndWearEquipment(const AvatarItem& data) {
   PlayerData& record = TcbData::myPlayerData;
   if (IsItemUnlocked(data)) return;
   const std::int64_t cost = ItemCost(data);
@@ -45,7 +44,7 @@ void NetworkManager::BuyAndWearEquipment(const AvatarData& data) {
   TcbMsg::SendChangeEquip(static_cast<std::uint8_t>(data.bodyPart), data.id);
 }
 
-std::int64_t NetworkManager::ItemCost(const AvatarData& item) {
+std::int64_t NetworkManager::ItemCost(const AvatarItem& item) {
   return static_cast<std::int64_t>(item.price) * TcbData::CustomDataConfig.GoldReward;
 }
 

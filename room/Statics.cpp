@@ -27,6 +27,7 @@ void ResetRoomStatics() {
   NetworkManager::onSystemMessage.DisconnectAll();
   NetworkManager::onLeavingRoom.DisconnectAll();
   NetworkManager::currentStageOf = nullptr;
+  NetworkManager::findCatalogueItem = nullptr;
   RoomV3::CreateRoomSetting = {};
   RoomV3::Cursor = 0;
   RoomV3::ServerCursor = 0;

@@ -3,11 +3,11 @@
 
 #include "engine/core/Log.h"
 #include "online/TcbData.h"
-#include "platform/base64/Base64.h"
 #include "platform/json/JsonRecord.h"
 #include "room/NetworkManager.h"
 #include "room/RoomDataPersistentCache.h"
 #include "room/UserProperties.h"
+#include "room/wire/AvatarRepresent.h"
 #include "shell/Constants.h"
 
 #include <algorithm>
@@ -18,14 +18,11 @@ namespace qb {
 
 namespace {
 
-constexpr std::size_t kAvatarBytes = 40;
 constexpr char kAllKey[] = "全部"; // WordShopContainer.DefaltAllKey
 
-// The avatar text when it decodes to an avatar record; otherwise logged and the empty avatar.
+// The avatar text of the look it decodes to; otherwise logged and the empty avatar.
 std::string AvatarOf(const std::string& playerID, const std::string& base64Text) {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (base64::Decode(base64Text, bytes, error) && bytes.size() == kAvatarBytes) return base64Text;
+  if (const auto look = AvatarRepresent::Parse(base64Text)) return look->ToBase64Str();
   log::Warning("player {}: the avatar in the profile is unreadable", playerID);
   return UserInfo::EmptyAvatar();
 }
@@ -33,7 +30,7 @@ std::string AvatarOf(const std::string& playerID, const std::string& base64Text)
 } // namespace
 
 const std::string& UserInfo::EmptyAvatar() {
-  static const std::string empty = base64::Encode(std::string(kAvatarBytes, '\0'));
+  static const std::string empty = AvatarRepresent{}.ToBase64Str();
   return empty;
 }
 

@@ -28,6 +28,14 @@ struct DrawGameSettings {
   std::string devEnvId;
   std::string BBS;          // the forum page
   std::string QQGroupKey;   // the join key of the players' chat group
+  std::string userAgreementURL; // the user agreement's web page (the consent text's and the privacy bar's links)
+  std::string privacyPolicyURL; // the privacy policy's web page
+  // The store's update service (scheme and host, no trailing slash), which the update check at start-up asks.
+  std::string zeltStoreURL;
+  std::string devStoreURL;
+  // The analytics service's application key (24 lower-case hexadecimal digits) and this build's channel.
+  std::string analyticsAppKey;
+  std::string analyticsChannel;
   // Signing salts shared with the game backend (secrets: never logged or shown): the general one (10 lower-case
   // letters) signs gb, wd2 and report; the sign-in one (14 characters) signs loginV2.
   std::string zeltSignSalt;
@@ -88,6 +96,7 @@ struct DrawGameSettings {
   const std::string& imHost() const { return devServer ? devIMHost : zeltIMHost; }
   std::int32_t imPort() const { return devServer ? devIMPort : zeltIMPort; }
   const std::string& imDomain() const { return devServer ? devIMDomain : zeltIMDomain; }
+  const std::string& storeURL() const { return devServer ? devStoreURL : zeltStoreURL; }
   bool DevServer() const { return devServer; }
   bool UseLocalServer() const { return devServer && localServer; }
 
@@ -110,7 +119,10 @@ struct DrawGameSettings {
         json::F("zeltEnvId", &T::zeltEnvId), json::F("devRoomAPPID", &T::devRoomAPPID),
         json::F("devRoomKey", &T::devRoomKey), json::F("devRoomURL", &T::devRoomURL),
         json::F("devTcbURL", &T::devTcbURL), json::F("devEnvId", &T::devEnvId), json::F("BBS", &T::BBS),
-        json::F("QQGroupKey", &T::QQGroupKey), json::F("zeltSignSalt", &T::zeltSignSalt),
+        json::F("QQGroupKey", &T::QQGroupKey), json::F("userAgreementURL", &T::userAgreementURL),
+        json::F("privacyPolicyURL", &T::privacyPolicyURL), json::F("zeltStoreURL", &T::zeltStoreURL),
+        json::F("devStoreURL", &T::devStoreURL), json::F("analyticsAppKey", &T::analyticsAppKey),
+        json::F("analyticsChannel", &T::analyticsChannel), json::F("zeltSignSalt", &T::zeltSignSalt),
         json::F("zeltLoginSalt", &T::zeltLoginSalt), json::F("devSignSalt", &T::devSignSalt),
         json::F("devLoginSalt", &T::devLoginSalt), json::F("zeltWordFilterURL", &T::zeltWordFilterURL),
         json::F("zeltWordFilterAppId", &T::zeltWordFilterAppId), json::F("zeltWordFilterKey", &T::zeltWordFilterKey),
@@ -119,10 +131,9 @@ struct DrawGameSettings {
         json::F("zeltWordCheckSecret", &T::zeltWordCheckSecret), json::F("zeltForumId", &T::zeltForumId),
         json::F("devWordCheckURL", &T::devWordCheckURL), json::F("devWordCheckSecret", &T::devWordCheckSecret),
         json::F("devForumId", &T::devForumId), json::F("roomPassword", &T::roomPassword),
-        json::F("zeltIMHost", &T::zeltIMHost),
-        json::F("zeltIMPort", &T::zeltIMPort), json::F("zeltIMDomain", &T::zeltIMDomain),
-        json::F("devIMHost", &T::devIMHost), json::F("devIMPort", &T::devIMPort),
-        json::F("devIMDomain", &T::devIMDomain));
+        json::F("zeltIMHost", &T::zeltIMHost), json::F("zeltIMPort", &T::zeltIMPort),
+        json::F("zeltIMDomain", &T::zeltIMDomain), json::F("devIMHost", &T::devIMHost),
+        json::F("devIMPort", &T::devIMPort), json::F("devIMDomain", &T::devIMDomain));
   }
 };
 

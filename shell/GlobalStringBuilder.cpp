@@ -4,26 +4,19 @@
 #include "engine/core/Utf8.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
-#include <deque>
 
 namespace qb {
 namespace {
 
-struct State {
-  // A deque: opening a deeper level never moves the texts of the open ones, so a range handed over from a level
-  // stays where it is while a label takes it, whatever the label does meanwhile.
-  std::deque<std::string> builders = std::deque<std::string>(1);
-  NumberCharArray charArray{64};
-  std::string_view handedOver; // the builder range of the last hand-over
-  int currentIndex = -1;
-};
+// The number formatter of the float appends, reused.
+NumberCharArray g_charArray{64};
 
-// Made once at start-up and kept for the whole process; a plain object, so that every call skips a guard.
-State g_state;
-
-State& S() { return g_state; }
+std::vector<std::unique_ptr<std::string>> FirstLevel() {
+  std::vector<std::unique_ptr<std::string>> levels;
+  levels.push_back(std::make_unique<std::string>());
+  return levels;
+}
 
 template <class T> void AppendDecimal(T value) {
   char buffer[24];
@@ -50,30 +43,19 @@ std::size_t ByteOffsetOfUnits(std::string_view text, int units) {
 
 } // namespace
 
-void GlobalStringBuilder::Begin() {
-  State& s = S();
-  ++s.currentIndex;
-  while (static_cast<std::size_t>(s.currentIndex) >= s.builders.size()) s.builders.emplace_back();
-}
+// Made once at start-up and kept for the whole process; plain objects, so that every call skips a guard.
+std::vector<std::unique_ptr<std::string>> GlobalStringBuilder::levels_ = FirstLevel();
+std::string* GlobalStringBuilder::current_ = GlobalStringBuilder::levels_.front().get();
+int GlobalStringBuilder::currentIndex_ = -1;
+std::string_view GlobalStringBuilder::handedOver_;
 
-void GlobalStringBuilder::End() {
-  State& s = S();
-  assert(s.currentIndex >= 0 && "End() without an open level");
-  if (s.currentIndex >= 0) --s.currentIndex;
-}
-
-std::string& GlobalStringBuilder::sb() {
-  State& s = S();
-  assert(s.currentIndex >= 0 && "append without an open level: call Clear(true) first");
-  return s.builders[static_cast<std::size_t>(std::max(s.currentIndex, 0))];
+std::string* GlobalStringBuilder::AddLevel() {
+  // Levels open one at a time, so the level just opened is the next one to make.
+  levels_.push_back(std::make_unique<std::string>());
+  return levels_.back().get();
 }
 
 int GlobalStringBuilder::Length() { return static_cast<int>(utf8::Utf16Length(sb())); }
-
-void GlobalStringBuilder::Clear(bool begin) {
-  if (begin) Begin();
-  sb().clear();
-}
 
 void GlobalStringBuilder::RemoveChar(int count) {
   std::string& b = sb();
@@ -103,23 +85,17 @@ void GlobalStringBuilder::Append(char32_t c, int spacing) {
   b.append(static_cast<std::size_t>(std::max(spacing, 0)), ' ');
 }
 
-void GlobalStringBuilder::Append(int value, bool comma) {
-  NumberCharArray& number = S().charArray;
-  number.Set(value, comma);
-  Append(number);
-}
-
 void GlobalStringBuilder::Append(int value, bool comma, char32_t prefix) {
-  NumberCharArray& number = S().charArray;
-  number.Set(value, comma, prefix);
-  Append(number);
+  Append(prefix);
+  sb().push_back(' ');
+  Append(value, comma);
 }
 
 void GlobalStringBuilder::Append(const NumberCharArray& number) { sb().append(number.View()); }
 
 void GlobalStringBuilder::Append(float value, bool comma, int precision, bool percentage, float sizeTriggerEndFixes,
                                  int extraPrecisionIfEndFixesTrigger) {
-  NumberCharArray& number = S().charArray;
+  NumberCharArray& number = g_charArray;
   if (percentage) {
     number.SetPercentage(value, comma, precision);
   } else if (value >= sizeTriggerEndFixes && value >= NumberCharArray::globalEndFixes[1].power) {
@@ -266,16 +242,7 @@ std::string GlobalStringBuilder::ToString(bool end) {
   return text;
 }
 
-GlobalStringBuilder::HandOver GlobalStringBuilder::PrepareHandOver(std::string_view current) {
-  State& s = S();
-  // The label copies the range before the level can change, so the builder's own text is handed over as it is.
-  const std::string_view text = sb();
-  s.handedOver = text;
-  // An empty text goes to a label that shows text; an empty label is left alone.
-  if (text.empty()) return {!current.empty(), text};
-  if (current == text && utf8::Utf16Length(text) <= 30) return {};
-  return {true, text};
-}
+bool GlobalStringBuilder::IsShort(std::string_view text) { return utf8::Utf16Length(text) <= 30; }
 
 void GlobalStringBuilder::AppendCredit(int creditNumber) {
   const bool red = creditNumber < 60;
@@ -286,8 +253,8 @@ void GlobalStringBuilder::AppendCredit(int creditNumber) {
   if (red || orange) EndColor();
 }
 
-std::string_view GlobalStringBuilder::HandOverText() { return S().handedOver; }
+std::string_view GlobalStringBuilder::HandOverText() { return handedOver_; }
 
-std::size_t GlobalStringBuilder::StackSize() { return S().builders.size(); }
+std::size_t GlobalStringBuilder::StackSize() { return levels_.size(); }
 
 } // namespace qb

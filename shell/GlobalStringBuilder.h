@@ -7,11 +7,14 @@
 
 #include "shell/NumberCharArray.h"
 
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -34,13 +37,27 @@ public:
   static constexpr std::string_view darkMobileColorText = "<color=#B4B4B4>";
   static constexpr std::string_view lineBreak = "\n";
 
-  static void Begin();
-  static void End();
+  // Level open and close are inline: a label's text is composed in a few calls, and these run around every one.
+  static void Begin() {
+    ++currentIndex_;
+    current_ = static_cast<std::size_t>(currentIndex_) < levels_.size() ? levels_[currentIndex_].get() : AddLevel();
+  }
+  static void End() {
+    assert(currentIndex_ >= 0 && "End() without an open level");
+    if (currentIndex_ > 0) current_ = levels_[static_cast<std::size_t>(--currentIndex_)].get();
+    else if (currentIndex_ == 0) --currentIndex_; // the first builder stays in use for appends made without a level
+  }
   // The builder in use.
-  static std::string& sb();
+  static std::string& sb() {
+    assert(currentIndex_ >= 0 && "append without an open level: call Clear(true) first");
+    return *current_;
+  }
   static int Length();
   // Opens a level first when `begin`; then empties the builder.
-  static void Clear(bool begin);
+  static void Clear(bool begin) {
+    if (begin) Begin();
+    current_->clear();
+  }
   // Shortens the builder by `count` UTF-16 units, or empties it when it is shorter.
   static void RemoveChar(int count);
 
@@ -59,7 +76,13 @@ public:
   static void Append(bool value);  // "True" or "False"
   static void Append(float value); // the shortest text that reads back as the same float
   static void Append(char32_t c, int spacing);
-  static void Append(int value, bool comma);
+  // Written in place at the builder's end, with no formatter buffer in between (the likes and gold labels).
+  static void Append(int value, bool comma) {
+    const std::uint32_t magnitude = NumberCharArray::Magnitude(value);
+    std::string& b = sb();
+    b.resize(b.size() + static_cast<std::size_t>(NumberCharArray::IntegerLength(magnitude, value < 0, comma)));
+    NumberCharArray::WriteIntegerBefore(b.data() + b.size(), magnitude, value < 0, comma);
+  }
   static void Append(int value, bool comma, char32_t prefix);
   static void Append(const NumberCharArray& number);
   static void Append(float value, bool comma, int precision, bool percentage, float sizeTriggerEndFixes,
@@ -87,8 +110,10 @@ public:
   // the level when `end`, whether or not the label took the text. A label of at most 30 UTF-16 units that already shows the same text
   // is not touched, which spares it a layout pass.
   template <CharRangeLabel Label> static void ToString(Label& text, bool end) {
-    const HandOver handOver = PrepareHandOver(text.text());
-    if (handOver.set) SetLabelText(text, handOver.range);
+    // The label copies the range before the level can change, so the builder's own text is handed over as it is.
+    const std::string_view composed = sb();
+    handedOver_ = composed;
+    if (MustSet(text.text(), composed)) text.SetCharArray(composed.data(), composed.size(), 0, composed.size());
     if (end) End();
   }
   template <CharRangeLabel Label> static void ToStringDirectly(Label& text, int number, bool comma) {
@@ -117,21 +142,27 @@ public:
   static std::size_t StackSize();
 
 private:
-  struct HandOver {
-    bool set = false;
-    std::string_view range;
-  };
-  // The builder's range to hand over, and whether the label must be set.
-  static HandOver PrepareHandOver(std::string_view current);
-  // The one place that knows how a label takes a character range.
-  template <CharRangeLabel Label> static void SetLabelText(Label& label, std::string_view range) {
-    label.SetCharArray(range.data(), range.size(), 0, range.size());
+  // Whether a label that shows `current` must be given `composed`: an empty text goes to a label that shows text and
+  // an empty label is left alone; a short text the label shows already is not set again.
+  static bool MustSet(std::string_view current, std::string_view composed) {
+    if (composed.empty()) return !current.empty();
+    return current != composed || !IsShort(composed);
   }
+  static bool IsShort(std::string_view text); // at most 30 UTF-16 units
+  // Makes the builder of the level just opened; gives it.
+  static std::string* AddLevel();
   // Below 60 red, 60 to 75 orange, from 76 plain.
   static void AppendCredit(int creditNumber);
   // Inserts `text` at byte `position` of the builder.
   static void Insert(std::size_t position, std::string_view text);
   static void InsertZeros(std::size_t position, int count);
+
+  // One builder per level, each on the heap: opening a deeper level never moves the text of an open one, so a range
+  // handed over from a level stays where it is while a label takes it, whatever the label does meanwhile.
+  static std::vector<std::unique_ptr<std::string>> levels_;
+  static std::string* current_; // the open level's builder; the first one when no level is open
+  static int currentIndex_;     // -1 when no level is open
+  static std::string_view handedOver_;
 };
 
 } // namespace qb

@@ -27,9 +27,7 @@ public:
   // The integer's decimal text, "," every three digits when `comma`; the most negative value prints in full.
   void Set(int number, bool comma) {
     Reserve(14);
-    const std::uint32_t magnitude =
-        number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
-    startIndex_ = WriteInteger(static_cast<int>(array_.size()), magnitude, number < 0, comma);
+    startIndex_ = WriteInteger(static_cast<int>(array_.size()), Magnitude(number), number < 0, comma);
   }
   // The same, preceded by `symbol` and one space.
   void Set(int number, bool comma, char32_t symbol);
@@ -41,25 +39,22 @@ public:
   // the 32-bit range is written "∞ %" (with "-" when negative); NaN as "NaN %".
   void SetPercentage(float number, bool comma, int precision);
 
-  int Length() const { return static_cast<int>(array_.size()) - startIndex_; }
-  const char* Array() const { return array_.data(); }
-  int StartIndex() const { return startIndex_; }
-  std::string_view View() const { return {array_.data() + startIndex_, static_cast<std::size_t>(Length())}; }
-
-private:
-  // Makes room for `needed` characters, keeping the current text right-aligned.
-  void Reserve(int needed) {
-    if (needed > static_cast<int>(array_.size())) Grow(needed);
+  // The integer text of Set (with "-" when `negative`, "," every three digits when `comma`): its length, and the
+  // text written right to left so that it ends just before `end`, giving its first character. Callers that compose
+  // into a buffer of their own (the string builder) write it in place with these.
+  static int IntegerLength(std::uint32_t magnitude, bool negative, bool comma) {
+    static constexpr std::uint32_t kPowers[] = {10,      100,      1000,      10000,     100000,
+                                                1000000, 10000000, 100000000, 1000000000};
+    int digits = 1;
+    for (const std::uint32_t power : kPowers) digits += magnitude >= power ? 1 : 0;
+    return digits + (comma ? (digits - 1) / 3 : 0) + (negative ? 1 : 0);
   }
-  void Grow(int needed);
-  // Writes right to left before `pos`; returns the new first position.
-  int Write(int pos, std::string_view text);
-  int WriteInteger(int pos, std::uint32_t magnitude, bool negative, bool comma) {
+  static char* WriteIntegerBefore(char* end, std::uint32_t magnitude, bool negative, bool comma) {
     // Two digits at a time from a table; with separators, three-digit groups.
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
-    char* out = array_.data() + pos;
+    char* out = end;
     const auto writePairs = [&](std::uint32_t value) { // value without leading zeros
       while (value >= 100) {
         const std::uint32_t pair = value % 100 * 2;
@@ -87,7 +82,27 @@ private:
     }
     writePairs(magnitude);
     if (negative) *--out = '-';
-    return static_cast<int>(out - array_.data());
+    return out;
+  }
+  static std::uint32_t Magnitude(int number) {
+    return number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+  }
+
+  int Length() const { return static_cast<int>(array_.size()) - startIndex_; }
+  const char* Array() const { return array_.data(); }
+  int StartIndex() const { return startIndex_; }
+  std::string_view View() const { return {array_.data() + startIndex_, static_cast<std::size_t>(Length())}; }
+
+private:
+  // Makes room for `needed` characters, keeping the current text right-aligned.
+  void Reserve(int needed) {
+    if (needed > static_cast<int>(array_.size())) Grow(needed);
+  }
+  void Grow(int needed);
+  // Writes right to left before `pos`; returns the new first position.
+  int Write(int pos, std::string_view text);
+  int WriteInteger(int pos, std::uint32_t magnitude, bool negative, bool comma) {
+    return static_cast<int>(WriteIntegerBefore(array_.data() + pos, magnitude, negative, comma) - array_.data());
   }
   int WriteDecimals(int pos, double value, int precision);
 

@@ -2,10 +2,12 @@
 // against the local room server with its game rounds in this process, the 11 other players protocol bots:
 //   BM_Whole12PlayerGame    a whole game on short stages, to the waiting room again; peak_rss_mb is the process's
 //                           peak resident set after it (the server and the bots are in it too, a few MB).
-//   BM_ReplayFrame          the steady-state frame during the replay of a drawing (its picture, twelve players'
-//                           avatars, "VT2" every 0.2 s and a like tapped every few frames): us_per_frame and the
-//                           main thread's allocs_per_frame (the socket and server threads are not counted).
+//   BM_ReplayFrame          the steady-state frame during the replay of a drawing (its picture, the drawer's card
+//                           with the avatar, "VT2" every 0.2 s and a like tapped every few frames): us_per_frame, the
+//                           allocs_per_frame of the client's frames and taps (the bots pumped on the same thread,
+//                           the socket and server threads are not counted).
 #include "bench/support/RoomBots.h"
+#include "content/AvatarStorage.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/room/RoomServer.h"
 #include "engine/core/Engine.h"
@@ -22,10 +24,13 @@
 #include "game/UIViewTransitionManager.h"
 #include "lobby/ReadyListView.h"
 #include "online/TcbData.h"
+#include "platform/json/JsonRecord.h"
 #include "room/NetClient.h"
 #include "room/NetworkManager.h"
 #include "room/Statics.h"
 #include "room/UserInfo.h"
+#include "room/UserProperties.h"
+#include "room/wire/AvatarRepresent.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
@@ -59,10 +64,6 @@ public:
     game = std::make_shared<devserver::RelayRooms>(parsed, 5, 12);
     server->SetGame(game);
     server->Start();
-    // The bots sit first, the client last: the first chain's first drawing is a bot's.
-    for (int i = 0; i < 11; ++i) bots.Add("bot" + std::to_string(i), server->Port());
-    while (server->RoomOfPlayer("zelt-bot10") == std::nullopt) bots.Pump(5);
-
     ResetRoomStatics();
     SettingsStore::SetCurrent(&store);
     TcbData::UserInfo = cloud::CloudUser{std::string("uuid-me"), ""};
@@ -83,13 +84,24 @@ public:
     ui.SetPainter(&*painter);
     ui.clearColor = ui::theme::kPaper;
     engine->AddScene(GameScene::kName, [this, &ui](Scene& scene) {
-      GameSceneOptions game;
-      game.ui = &ui;
-      game.codec = &platform->Codec();
-      GameScene::Build(scene, game);
+      GameSceneOptions sceneOptions;
+      sceneOptions.ui = &ui;
+      sceneOptions.codec = &platform->Codec();
+      GameScene::Build(scene, sceneOptions);
     });
     engine->LoadScene(GameScene::kName);
-    Step();
+    Step(); // the avatar catalogue loads on the scene's first frame
+    // The bots sit first, each in a look of its own from the catalogue, the client last: the first chain's first
+    // drawing is a bot's.
+    for (int i = 0; i < 11; ++i) {
+      UserProperties profile;
+      profile.zeltID = "zelt-bot" + std::to_string(i);
+      AvatarRepresent look = AvatarStorage::RandomGenerate(i % 2 == 0);
+      look.sex = i % 2 == 0 ? AvatarSex::Male : AvatarSex::Female;
+      profile.appearanceBase64 = look.ToBase64Str();
+      bots.Add("bot" + std::to_string(i), server->Port(), json::ToText(profile));
+    }
+    while (server->RoomOfPlayer("zelt-bot10") == std::nullopt) bots.Pump(5);
     NetClient::Instance->Connect2RoomServer("127.0.0.1", server->Port());
     started = std::chrono::steady_clock::now();
   }
@@ -103,6 +115,9 @@ public:
   // One frame of 1/60 s; the bots are pumped in between.
   void Step() {
     bots.Pump(0);
+    Frame();
+  }
+  void Frame() {
     clock.Advance(1.0 / 60.0);
     engine->RunFrame();
   }
@@ -186,21 +201,26 @@ void BM_ReplayFrame(benchmark::State& state) {
       300);
   if (!replaying) return state.SkipWithError("the replay never showed a drawing");
   for (int i = 0; i < 240; ++i) table.Step(); // every list at its size
-  const std::uint64_t before = test::ThreadAllocationCount();
-  const auto start = std::chrono::steady_clock::now();
-  std::uint64_t frames = 0;
+  // Only the client's own work is counted: the tap and the frame, not the bots that share the thread.
+  std::uint64_t frames = 0, allocations = 0;
+  std::chrono::steady_clock::duration spent{};
   for (auto _ : state) {
+    table.bots.Pump(0);
+    const std::uint64_t before = test::ThreadAllocationCount();
+    const auto start = std::chrono::steady_clock::now();
     if (frames % 4 == 0) view->OnLikesButtonClicked();
-    table.Step();
+    table.Frame();
+    spent += std::chrono::steady_clock::now() - start;
+    allocations += test::ThreadAllocationCount() - before;
     ++frames;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(test::ThreadAllocationCount() - before) / static_cast<double>(frames);
-  state.counters["us_per_frame"] = seconds * 1e6 / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["us_per_frame"] =
+      std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(frames);
   state.counters["players"] = NetworkManager::GetPlayerCount();
 }
-BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMicrosecond);
+// A fixed count: the benchmark library would otherwise set the table up again for every trial count.
+BENCHMARK(BM_ReplayFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace qb

@@ -1,8 +1,9 @@
 // Room-protocol peers for the benchmarks that play whole games against a room server on loopback, many of them
 // driven by one thread through poll(): each approves as player "uuid-<name>" (the benchmarks' verifier accepts
 // token "token-uuid-<name>" for store id "zelt-<name>"), sets itself ready, picks the first word, hands in one
-// drawing chunk, answers, and goes back to the room at the ranking. A bot has played its game once it sees the
-// waiting stage again after the game.
+// drawing chunk, answers, and goes back to the room at the ranking, and sends a heartbeat every few seconds as the
+// client does (a server closes a silent connection). A bot has played its game once it sees the waiting stage
+// again after the game.
 #pragma once
 
 #include "game/PaintData.h"
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,8 +59,9 @@ public:
   RoomBots(const RoomBots&) = delete;
   RoomBots& operator=(const RoomBots&) = delete;
 
-  // Connects bot "<name>" to the room server at 127.0.0.1:port and queues its approval; false when it cannot.
-  bool Add(const std::string& name, std::uint16_t port) {
+  // Connects bot "<name>" to the room server at 127.0.0.1:port and queues its approval with the room profile
+  // `profile` (JSON text; none when empty); false when it cannot.
+  bool Add(const std::string& name, std::uint16_t port, const std::string& profile = "") {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in address{};
@@ -74,15 +77,21 @@ public:
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     Bot& bot = bots_.emplace_back();
     bot.fd = fd;
-    Queue(bot, MsgId::C2S_Approval,
-          R"({"PlayerId":"uuid-)" + name + R"(","AToken":"token-uuid-)" + name + R"(","ZeltId":"zelt-)" + name +
-              R"(","version":11,"Nm":")" + name + "\"}");
+    nlohmann::json approval = {{"PlayerId", "uuid-" + name}, {"AToken", "token-uuid-" + name},
+                               {"ZeltId", "zelt-" + name}, {"version", 11}, {"Nm", name}};
+    if (!profile.empty()) approval["CustomProfile"] = profile;
+    Queue(bot, MsgId::C2S_Approval, approval.dump());
     return true;
   }
 
   // One pass over every bot: waits at most `timeoutMs` for a socket to be ready, then reads what came, answers
   // the records and writes what is queued.
   void Pump(int timeoutMs) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastHeartbeat_ > kHeartbeatInterval) {
+      lastHeartbeat_ = now;
+      for (Bot& bot : bots_) Queue(bot, MsgId::C2S_HB, "");
+    }
     polls_.clear();
     for (const Bot& bot : bots_)
       polls_.push_back({bot.fd, static_cast<short>(POLLIN | (bot.out.empty() ? 0 : POLLOUT)), 0});
@@ -175,7 +184,10 @@ private:
     }
   }
 
+  static constexpr std::chrono::seconds kHeartbeatInterval{5};
+
   std::string drawing_;
+  std::chrono::steady_clock::time_point lastHeartbeat_ = std::chrono::steady_clock::now();
   std::vector<Bot> bots_;
   std::vector<pollfd> polls_;
   std::uint64_t records_ = 0;

@@ -99,11 +99,11 @@ BENCHMARK(BM_PackedWrite)->Arg(8)->Arg(64);
 
 // A game command's way to the local room server and the answer's way back, over 127.0.0.1.
 void BM_GameCommandRoundTrip(benchmark::State& state) {
-  qb::devserver::RoomServer server({"127.0.0.1", 0}, [](std::string_view, std::string_view) { return true; });
+  qb::devserver::RoomServer server({"127.0.0.1", 0}, qb::test::FakeVerifier);
   server.Start();
   qb::test::RoomTestPeer peer;
   if (!peer.Connect(server.Port())) return state.SkipWithError("no connection");
-  peer.Approve("uuid-bench", "token", "zelt-bench", "bench");
+  peer.Approve("uuid-bench", "token-uuid-bench", "zelt-bench", "bench");
   if (!peer.WaitFor(qb::MsgId::S2C_JoinRoom)) return state.SkipWithError("not seated");
   for (auto _ : state) {
     const std::size_t mark = peer.received.size();

@@ -3,7 +3,7 @@
 
 #include "devserver/room/MessageFields.h"
 #include "engine/core/Log.h"
-#include "platform/base64/Base64.h"
+#include "room/wire/AvatarRepresent.h"
 #include "room/wire/FrameBytes.h"
 
 #include <fmt/ranges.h>
@@ -21,10 +21,6 @@ namespace {
 
 constexpr std::int32_t kProtocolVersion = 11;
 
-std::int32_t ReadInt32LE(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
 } // namespace
 
 RoomService::RoomService(RoomServerOptions o, ApprovalVerifier v)
@@ -221,17 +217,15 @@ void RoomService::Approve(const std::shared_ptr<Connection>& c, const Json& j) {
 
 // --- room profiles ---------------------------------------------------------------------------------------
 
-// The avatar ("b") is Base64 of little-endian int32 values: the sex, then the item worn in each of nine slots
-// (0 = none); bytes after them are not read by clients. Text that is not such an avatar shows no item anywhere, so
-// it is relayed as it came.
+// The avatar ("b") in its text form (room/wire/AvatarRepresent.h). Text that is not such an avatar shows no item
+// anywhere, so it is relayed as it came.
 std::string RoomService::OwnedLookOnly(const std::string& playerId, const std::string& profile) {
-  constexpr std::size_t kSlots = 9, kBytes = (1 + kSlots) * 4;
   if (!ownedItems) return profile;
   Json j;
   std::string error;
   if (!json::Parse(profile, j, error) || !j.is_object() || !j.contains("b") || !j["b"].is_string()) return profile;
-  std::vector<std::uint8_t> bytes;
-  if (!base64::Decode(j["b"].get<std::string>(), bytes, error) || bytes.size() < kBytes) return profile;
+  std::optional<AvatarRepresent> look = AvatarRepresent::Parse(j["b"].get<std::string>());
+  if (!look) return profile;
   std::set<std::int32_t> owned;
   bool known = true;
   try {
@@ -242,19 +236,17 @@ std::string RoomService::OwnedLookOnly(const std::string& playerId, const std::s
     known = false;
   }
   std::vector<std::int32_t> taken;
-  for (std::size_t slot = 1; slot <= kSlots; ++slot) {
-    std::uint8_t* p = bytes.data() + slot * 4;
-    const std::int32_t item = ReadInt32LE(p);
-    if (item == 0 || (known && owned.contains(item))) continue;
-    taken.push_back(item);
-    std::fill(p, p + 4, std::uint8_t{0});
+  for (const auto item : AvatarRepresent::kItems) {
+    std::int32_t& id = (*look).*item;
+    if (id == 0 || (known && owned.contains(id))) continue;
+    taken.push_back(id);
+    id = 0;
   }
   if (taken.empty()) return profile;
   if (known)
     log::Warning("room server: {} wears item(s) {} not owned; relayed without them", log::Escaped(playerId),
                  fmt::join(taken, ","));
-  bytes.resize(kBytes);
-  j["b"] = base64::Encode(std::span<const std::uint8_t>(bytes));
+  j["b"] = look->ToBase64Str();
   return json::Dump(j);
 }
 

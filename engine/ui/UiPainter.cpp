@@ -12,6 +12,9 @@ namespace qb::ui {
 namespace {
 
 constexpr int kDiscSize = 64;
+// Under a clip, shapes are drawn from the white disc in their colour: a slice cut to the clip can be a sliver of a
+// texel, which the software renderer's plain stretched blit drops where its colour-modulated one draws it.
+constexpr Rgba8 kWhite{255, 255, 255, 255};
 
 // A white disc whose alpha is its coverage; `soft` fades it from the centre out instead of at its rim.
 Image MakeDisc(bool soft) {
@@ -48,9 +51,29 @@ const Texture* UiPainter::Disc() {
   return disc_.get();
 }
 
-const Texture* UiPainter::SoftDisc() {
-  if (!softDisc_) softDisc_ = device_.CreateTexture(MakeDisc(true));
-  return softDisc_.get();
+const Texture* UiPainter::TintedDisc(bool soft, Rgba8 color) {
+  ++tintedUses_;
+  TintedDiscEntry* oldest = nullptr;
+  for (TintedDiscEntry& entry : tintedDiscs_) {
+    if (entry.soft == soft && entry.color == color) {
+      entry.lastUse = tintedUses_;
+      return entry.texture.get();
+    }
+    if (!oldest || entry.lastUse < oldest->lastUse) oldest = &entry;
+  }
+  // The white disc's coverage times the colour: what the renderer's colour modulation would give.
+  Image image = MakeDisc(soft);
+  std::uint8_t* p = image.Data();
+  for (std::size_t i = 0; i < image.SizeBytes(); i += 4) {
+    p[i] = color.r;
+    p[i + 1] = color.g;
+    p[i + 2] = color.b;
+    p[i + 3] = static_cast<std::uint8_t>((p[i + 3] * color.a + 127) / 255);
+  }
+  TintedDiscEntry* slot = oldest;
+  if (tintedDiscs_.size() < kTintedDiscs) slot = &tintedDiscs_.emplace_back();
+  *slot = {soft, color, device_.CreateTexture(image), tintedUses_};
+  return slot->texture.get();
 }
 
 void UiPainter::FillRect(const RectF& rect, Color color, Shading shading) {
@@ -70,7 +93,8 @@ void UiPainter::DrawTexture(const Texture* texture, const RectF& uv, const RectF
 }
 
 void UiPainter::NineSlice(const Texture* texture, const RectF& uvOuter, const SpriteBorder& uvBorder,
-                          const RectF& rect, const SpriteBorder& border, Color color, Shading shading) {
+                          const RectF& rect, const SpriteBorder& border, Color color, Shading shading,
+                          bool opaque) {
   if (color.a <= 0 || rect.width <= 0 || rect.height <= 0) return;
   // Borders larger than the rect shrink in proportion so opposite corners meet.
   float sx = 1;
@@ -86,20 +110,39 @@ void UiPainter::NineSlice(const Texture* texture, const RectF& uvOuter, const Sp
   // reaches a little back under its neighbour (invisible when opaque).
   constexpr float kOverlap = 2;
   const Rgba8 rgba = color.ToRgba8();
-  const float grow = color.a >= 1 ? kOverlap : 0;
+  const float grow = opaque ? kOverlap : 0;
+  // Slices are cut to the clip here rather than by the device: the software renderer clips a stretched quad by
+  // shrinking its source in proportion, and a slice stretched from a sliver of a texel (the edges of a flat
+  // rounded shape) shrinks to nothing once less than half of it is inside the clip.
+  const std::optional<RectF> clip = CurrentClip();
   mesh_.Clear();
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-      const float x0 = col > 0 ? std::max(rect.x, xs[col] - grow) : xs[col];
-      const float x1 = xs[col + 1];
-      const float y0 = row > 0 ? std::max(rect.y, ys[row] - grow) : ys[row];
-      const float y1 = ys[row + 1];
+      float x0 = col > 0 ? std::max(rect.x, xs[col] - grow) : xs[col];
+      float x1 = xs[col + 1];
+      float y0 = row > 0 ? std::max(rect.y, ys[row] - grow) : ys[row];
+      float y1 = ys[row + 1];
+      float u0 = us[col], u1 = us[col + 1], v0 = vs[row], v1 = vs[row + 1];
+      if (clip) {
+        const auto cut = [](float& lo, float& hi, float& tlo, float& thi, float min, float max) {
+          const float a = std::max(lo, min), b = std::min(hi, max);
+          if (b <= a) return false;
+          const float t0 = tlo + (thi - tlo) * (a - lo) / (hi - lo);
+          const float t1 = tlo + (thi - tlo) * (b - lo) / (hi - lo);
+          lo = a;
+          hi = b;
+          tlo = t0;
+          thi = t1;
+          return true;
+        };
+        if (!cut(x0, x1, u0, u1, clip->x, clip->Right()) || !cut(y0, y1, v0, v1, clip->y, clip->Bottom())) continue;
+      }
       const int base = static_cast<int>(mesh_.vertices.size());
-      mesh_.vertices.push_back({{x0, y0}, rgba, {us[col], vs[row]}});
-      mesh_.vertices.push_back({{x1, y0}, rgba, {us[col + 1], vs[row]}});
-      mesh_.vertices.push_back({{x1, y1}, rgba, {us[col + 1], vs[row + 1]}});
-      mesh_.vertices.push_back({{x0, y1}, rgba, {us[col], vs[row + 1]}});
+      mesh_.vertices.push_back({{x0, y0}, rgba, {u0, v0}});
+      mesh_.vertices.push_back({{x1, y0}, rgba, {u1, v0}});
+      mesh_.vertices.push_back({{x1, y1}, rgba, {u1, v1}});
+      mesh_.vertices.push_back({{x0, y1}, rgba, {u0, v1}});
       for (const int i : {0, 1, 2, 0, 2, 3}) mesh_.indices.push_back(base + i);
     }
   }
@@ -115,7 +158,9 @@ void UiPainter::FillRoundedRect(const RectF& rect, float radius, Color color, Sh
   if (color.a <= 0) return;
   // The disc's quadrants make the corners; a sliver of its middle column or row makes the edges.
   constexpr float kMid = 0.4999f;
-  NineSlice(Disc(), {0, 0, 1, 1}, {kMid, kMid, kMid, kMid}, rect, {radius, radius, radius, radius}, color, shading);
+  const bool tinted = !CurrentClip();
+  NineSlice(TintedDisc(false, tinted ? color.ToRgba8() : kWhite), {0, 0, 1, 1}, {kMid, kMid, kMid, kMid}, rect,
+            {radius, radius, radius, radius}, tinted ? Color::White() : color, shading, color.a >= 1);
 }
 
 void UiPainter::FillSoftRect(const RectF& rect, float radius, float blur, Color color) {
@@ -123,8 +168,9 @@ void UiPainter::FillSoftRect(const RectF& rect, float radius, float blur, Color 
   const float edge = std::max(1.f, radius + blur);
   const RectF outer{rect.x - blur, rect.y - blur, rect.width + 2 * blur, rect.height + 2 * blur};
   constexpr float kMid = 0.4999f;
-  NineSlice(SoftDisc(), {0, 0, 1, 1}, {kMid, kMid, kMid, kMid}, outer, {edge, edge, edge, edge}, color,
-            Shading::Normal);
+  const bool tinted = !CurrentClip();
+  NineSlice(TintedDisc(true, tinted ? color.ToRgba8() : kWhite), {0, 0, 1, 1}, {kMid, kMid, kMid, kMid}, outer,
+            {edge, edge, edge, edge}, tinted ? Color::White() : color, Shading::Normal, color.a >= 1);
 }
 
 void UiPainter::DrawSprite(const Sprite& sprite, const RectF& rect, Color color, Shading shading) {
@@ -139,7 +185,8 @@ void UiPainter::DrawSprite(const Sprite& sprite, const RectF& rect, Color color,
     return;
   }
   const SpriteBorder& b = sprite.border;
-  NineSlice(sprite.texture.get(), uv, {b.left / tw, b.top / th, b.right / tw, b.bottom / th}, rect, b, color, shading);
+  NineSlice(sprite.texture.get(), uv, {b.left / tw, b.top / th, b.right / tw, b.bottom / th}, rect, b, color, shading,
+            color.a >= 1);
 }
 
 void UiPainter::DrawFilled(const Sprite* sprite, const RectF& rect, float radius, FillMethod method, float amount,

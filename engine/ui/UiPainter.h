@@ -7,11 +7,14 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RectF.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/Rgba8.h"
 #include "engine/render/Shading.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/FontGlyphMetrics.h"
 #include "engine/ui/TextLayout.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -47,17 +50,32 @@ public:
   void PopClip();
   std::optional<RectF> CurrentClip() const { return clips_.empty() ? std::nullopt : std::optional(clips_.back()); }
 
+  // Tinted discs kept at most: a screen holds a few shape colours; a fade makes new ones every frame.
+  static constexpr std::size_t kTintedDiscs = 32;
+
 private:
+  // `opaque`: the slices may overlap a little (hides cracks between them; only invisible when nothing shows
+  // through).
   void NineSlice(const Texture* texture, const RectF& uvOuter, const SpriteBorder& uvBorder, const RectF& rect,
-                 const SpriteBorder& border, Color color, Shading shading);
+                 const SpriteBorder& border, Color color, Shading shading, bool opaque);
   const Texture* Disc();
-  const Texture* SoftDisc();
+  // The disc (hard or soft) in `color`: shapes are drawn from these in white, because the software renderer blends
+  // a colour-modulated texture several times slower than a plain one. The least recently used one goes first.
+  const Texture* TintedDisc(bool soft, Rgba8 color);
+
+  struct TintedDiscEntry {
+    bool soft = false;
+    Rgba8 color;
+    TexturePtr texture;
+    std::uint64_t lastUse = 0;
+  };
 
   RenderDevice& device_;
   FontGlyphMetrics regular_;
   FontGlyphMetrics bold_;
   TexturePtr disc_;
-  TexturePtr softDisc_;
+  std::vector<TintedDiscEntry> tintedDiscs_;
+  std::uint64_t tintedUses_ = 0;
   std::vector<RectF> clips_;
   Mesh mesh_;
 };

@@ -4,7 +4,7 @@
 // text form unchanged.
 #include "content/AvatarData.h"
 #include "content/AvatarLayers.h"
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "content/AvatarStorage.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

@@ -30,6 +30,10 @@ struct HttpRequest {
   static HttpRequest Post(std::string url, std::string body, std::string contentType, HeaderList headers = {});
 };
 
+// Whether a base address may carry credentials or answers the program acts on: https, or http on this machine's
+// loopback only.
+bool SecureEnough(std::string_view baseUrl);
+
 // Percent-encodes a form name or value: letters, digits and "-._~" stay, a space and every other byte become %XX.
 std::string FormEncode(std::string_view text);
 

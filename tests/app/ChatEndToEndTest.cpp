@@ -2,18 +2,14 @@
 // cloud side with its moderation stand-in, the room server honouring the chat bans): a forbidden word arrives
 // masked, and the line of a player banned after he signed in is refused by the room server, which tells him the
 // ban; his line never reaches the other player.
-#include "devserver/cloud/CloudBackend.h"
-#include "devserver/cloud/DevSettings.h"
-#include "devserver/room/RoomServer.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,62 +31,26 @@ bool Holds(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-class ChatEndToEnd : public ::testing::Test {
+class ChatEndToEnd : public ::testing::Test, protected test::LocalBackend {
 protected:
-  ChatEndToEnd() {
-    const std::filesystem::path assets = std::filesystem::path(std::getenv("QUIBBO_SOURCE_DIR")) / "assets";
-    devserver::CloudBackendOptions cloudOptions;
-    cloudOptions.port = 0;
-    cloudOptions.devHooks = true;
-    std::string error;
-    EXPECT_TRUE(devserver::ApplyGameSettings(assets / "game_settings.json", cloudOptions, error)) << error;
-    cloud.emplace(cloudOptions);
-    cloud->Start();
-    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
-                  [this](std::string_view playerId, std::string_view token) {
-                    return cloud->VerifyRoomToken(playerId, token);
-                  });
+  ChatEndToEnd() : LocalBackend({.gameSettings = true}) {
     rooms->SetChatBanLookup([this](std::string_view playerId) { return cloud->ChatBanEnd(playerId); });
-    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
     rooms->Start();
-    // The clients' settings: the game's own, with the cloud and moderation addresses at the backend's port.
-    std::ifstream in(assets / "game_settings.json");
-    nlohmann::json settings = nlohmann::json::parse(in);
-    const std::string base = "http://127.0.0.1:" + std::to_string(cloud->Port());
-    settings["devTcbURL"] = base;
-    settings["devWordFilterURL"] = base + "/moderation/v1/match";
-    settings["devWordCheckURL"] = base + "/v1.0/zelt_proxy_game/check/text.json";
-    settingsFile = home.path() / "game_settings.json";
-    std::ofstream(settingsFile) << settings.dump();
+    WriteClientSettings(settingsFile);
   }
-  ~ChatEndToEnd() override {
-    players.clear();
-    rooms->Stop();
-    cloud->Stop();
-  }
+  ~ChatEndToEnd() override { players.clear(); }
 
   test::ChildProcess& Start(const std::string& id, std::vector<std::string> chat) {
-    std::vector<std::string> args{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()),
-                                  "--room-port", std::to_string(rooms->Port()), "--zelt-id", id, "--name",
-                                  "玩家" + id, "--profile", (home.path() / id).string(), "--limit", "60"};
+    std::vector<std::string> args = PlayerArgs(id, home.path() / id, 60);
     args.insert(args.end(), chat.begin(), chat.end());
-    players.push_back(std::make_unique<test::ChildProcess>(
-        args, std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets",
-                                       "QUIBBO_GAME_SETTINGS=" + settingsFile.string()}));
+    players.push_back(std::make_unique<test::ChildProcess>(args, test::PlayerEnvironment(settingsFile)));
     EXPECT_TRUE(players.back()->Started());
     return *players.back();
   }
-
-  // A player's log, for failure messages.
-  std::string Log(const std::string& id) const {
-    std::ifstream in(home.path() / id / "quibbo.log");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Log(const std::string& id) const { return test::PlayerLog(home.path() / id); }
 
   test::TempDir home;
-  std::filesystem::path settingsFile;
-  std::optional<devserver::CloudBackend> cloud;
-  std::optional<devserver::RoomServer> rooms;
+  const std::filesystem::path settingsFile = home.path() / "game_settings.json";
   std::vector<std::unique_ptr<test::ChildProcess>> players;
 };
 

@@ -2,11 +2,13 @@
 // manual clock as a headless run, so the window's picture can be held against the headless one.
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/render/Image.h"
+#include "shell/LogoSceneController.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +67,7 @@ std::optional<Image> RunGame(const std::string& display, int frames, std::string
   }
   test::ChildProcess game(args, env);
   EXPECT_TRUE(game.Started());
-  const std::optional<int> status = game.WaitForExit(std::chrono::seconds(90));
+  const std::optional<int> status = game.WaitForExit(std::chrono::seconds(300));
   output = game.Output();
   EXPECT_TRUE(status.has_value()) << "the game did not end:\n" << output;
   if (!status) return std::nullopt;
@@ -78,11 +80,12 @@ TEST(RealWindow, TheWindowShowsWhatTheHeadlessRunDrawsAndClosesCleanly) {
   XServer x;
   if (x.display.empty()) GTEST_SKIP() << "the X server did not start:\n" << x.process.Output();
 
-  constexpr int kFrames = 120;
+  // Past the boot notice, on the start menu.
+  const int frames = static_cast<int>(std::lround((LogoSceneController::kBootSeconds + 0.5) * 60));
   std::string windowLog;
   std::string headlessLog;
-  const std::optional<Image> window = RunGame(x.display, kFrames, windowLog);
-  const std::optional<Image> headless = RunGame("", kFrames, headlessLog);
+  const std::optional<Image> window = RunGame(x.display, frames, windowLog);
+  const std::optional<Image> headless = RunGame("", frames, headlessLog);
   ASSERT_TRUE(window) << windowLog;
   ASSERT_TRUE(headless) << headlessLog;
   EXPECT_NE(windowLog.find("SDL window platform"), std::string::npos) << windowLog; // not the dummy driver

@@ -3,8 +3,6 @@
 // a room made, listed under each filter, joined by its number, from an invitation on the clipboard and at random,
 // then refused when full, and a random join with no room to take making a public room of eight; and an advert, an
 // item bought and worn and a new name of one player, seen on that player's seat by the other in their room.
-#include "devserver/cloud/CloudBackend.h"
-#include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/RoomFunctions.h"
 #include "devserver/game/RelayRooms.h"
 #include "devserver/room/ReservedSeating.h"
@@ -30,44 +28,33 @@ using test::ReportLines;
 class RoomFinding : public ::testing::Test {
 protected:
   // `withGame`: the room server also runs the game rounds, whose records show the waiting room.
-  explicit RoomFinding(bool withGame = false) {
-    devserver::CloudBackendOptions options;
-    options.port = 0;
-    options.devHooks = true;
-    std::string error;
-    EXPECT_TRUE(devserver::ApplyGameSettings(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/game_settings.json",
-                                             options, error))
-        << error;
-    cloud = std::make_unique<devserver::CloudBackend>(options);
-    rooms = std::make_unique<devserver::RoomServer>(
-        devserver::RoomServerOptions{"127.0.0.1", 0},
-        [this](std::string_view playerId, std::string_view token) { return cloud->VerifyRoomToken(playerId, token); });
-    rooms->SetOwnedItemsLookup([this](std::string_view playerId) { return cloud->OwnedItems(playerId); });
-    seating = std::make_unique<devserver::ReservedSeating>(*rooms, "127.0.0.1");
-    seating->Install();
-    functions = std::make_unique<devserver::RoomFunctions>(*seating);
-    functions->Register(*cloud);
-    if (withGame) rooms->SetGame(std::make_shared<devserver::RelayRooms>(devserver::GameTimes{}, 7));
-    cloud->Start();
-    rooms->Start();
-    // The game's development settings with every endpoint of the backend at this test's port.
-    std::ifstream asset(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/game_settings.json");
-    std::string text{std::istreambuf_iterator<char>(asset), std::istreambuf_iterator<char>()};
-    for (std::size_t at; (at = text.find("127.0.0.1:8998")) != std::string::npos;)
-      text.replace(at, 14, "127.0.0.1:" + std::to_string(cloud->Port()));
-    std::ofstream(settings) << text;
+  explicit RoomFinding(bool withGame = false)
+      : backend({.gameSettings = true, .beforeStart = [this, withGame](test::LocalBackend& b) {
+                   seating = std::make_unique<devserver::ReservedSeating>(*b.rooms, "127.0.0.1");
+                   seating->Install();
+                   functions = std::make_unique<devserver::RoomFunctions>(*seating);
+                   functions->Register(*b.cloud);
+                   if (withGame) b.rooms->SetGame(std::make_shared<devserver::RelayRooms>(devserver::GameTimes{}, 7));
+                 }}) {
+    backend.rooms->Start();
+    backend.WriteClientSettings(settings);
+  }
+
+  // The player's environment: its own XDG folders under its profile folder, and the clients' settings.
+  std::vector<std::string> Environment(const std::filesystem::path& profile) const {
+    std::vector<std::string> env = test::PlayerEnvironment(settings);
+    env.insert(env.end(), {"XDG_CONFIG_HOME=" + (profile / "config").string(),
+                           "XDG_DATA_HOME=" + (profile / "data").string(),
+                           "XDG_STATE_HOME=" + (profile / "state").string()});
+    return env;
   }
 
   std::unique_ptr<test::ChildProcess> Player(const std::string& id, const std::string& steps) {
     const std::filesystem::path out = home.path() / id;
     auto child = std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()), "--zelt-id", id,
-                                 "--profile", out.string(), "--lobby", steps, "--limit", "400"},
-        std::vector<std::string>{"XDG_CONFIG_HOME=" + (out / "config").string(),
-                                 "XDG_DATA_HOME=" + (out / "data").string(),
-                                 "XDG_STATE_HOME=" + (out / "state").string(),
-                                 "QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets",
-                                 "QUIBBO_GAME_SETTINGS=" + settings.string()});
+        std::vector<std::string>{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(backend.cloud->Port()),
+                                 "--zelt-id", id, "--profile", out.string(), "--lobby", steps, "--limit", "400"},
+        Environment(out));
     EXPECT_TRUE(child->Started());
     return child;
   }
@@ -81,11 +68,25 @@ protected:
 
   test::TempDir home;
   const std::filesystem::path settings = home.path() / "game_settings.json";
-  std::unique_ptr<devserver::CloudBackend> cloud;
-  std::unique_ptr<devserver::RoomServer> rooms;
+  // Made before the cloud side starts, so declared before the backend (and destroyed after it has stopped).
   std::unique_ptr<devserver::ReservedSeating> seating;
   std::unique_ptr<devserver::RoomFunctions> functions;
+  test::LocalBackend backend;
 };
+
+TEST_F(RoomFinding, AScriptedPlayerEndsCleanlyWhenTerminated) {
+  auto player = Player("waiter", "wait " + (home.path() / "never").string());
+  // Bounded polling of the player's process: its report is opened once its scene runs.
+  const std::filesystem::path report = home.path() / "waiter" / "report.txt";
+  for (int i = 0; i < 1200 && !std::filesystem::exists(report); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(std::filesystem::exists(report)) << player->Output();
+  player->Signal(SIGTERM);
+  const std::optional<int> status = player->WaitForExit(std::chrono::seconds(60));
+  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 5) << *status << ":\n" << player->Output();
+  EXPECT_NE(test::PlayerLog(home.path() / "waiter").find("scripted player waiter: asked to end"), std::string::npos);
+}
 
 TEST_F(RoomFinding, ThreePlayersMakeListSearchJoinAndAreRefused) {
   const std::filesystem::path created = home.path() / "created", release = home.path() / "release";
@@ -130,7 +131,7 @@ TEST_F(RoomFinding, ThreePlayersMakeListSearchJoinAndAreRefused) {
   const std::string fresh = refused[2].substr(5, 9);
   EXPECT_NE(fresh, room);
   EXPECT_EQ(refused[2], "room " + fresh + " 8 public");
-  const std::optional<devserver::RoomSnapshot> made8 = rooms->FindRoom(fresh);
+  const std::optional<devserver::RoomSnapshot> made8 = backend.rooms->FindRoom(fresh);
   ASSERT_TRUE(made8);
   EXPECT_EQ(made8->maxPlayers, 8);
   EXPECT_FALSE(made8->isPrivate);
@@ -151,8 +152,8 @@ protected:
 
 TEST_F(WornItemSeen, AnAdvertAPurchaseAndANewNameShowOnTheSeatTheOtherPlayerSees) {
   constexpr const char* kFace = "21000001"; // a female face of 80 gold; a new record has 100 gold, the female sex
-  cloud->Store().LoadOrCreate("buyer");
-  cloud->Store().InTransaction([](devserver::PlayerStore::Transaction& t) {
+  backend.cloud->Store().LoadOrCreate("buyer");
+  backend.cloud->Store().InTransaction([](devserver::PlayerStore::Transaction& t) {
     devserver::StoredPlayer p = *t.Find("buyer");
     p.readAds = 4;
     t.Save(p);
@@ -172,7 +173,7 @@ TEST_F(WornItemSeen, AnAdvertAPurchaseAndANewNameShowOnTheSeatTheOtherPlayerSees
   ASSERT_EQ(did[4].substr(0, 5), "room ");
   const std::string room = did[4].substr(5, 9);
   EXPECT_EQ(did[5], std::string("seat buyer wears ") + kFace + " named 画家小王");
-  const std::optional<devserver::StoredPlayer> record = cloud->Store().Find("buyer");
+  const std::optional<devserver::StoredPlayer> record = backend.cloud->Store().Find("buyer");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->gold, 70) << "one reward of 50, one purchase of 80";
   EXPECT_EQ(record->name, "画家小王");

@@ -4,6 +4,7 @@
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/render/Image.h"
 #include "shell/DialogMasks.h"
+#include "shell/LogoSceneController.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -89,7 +90,9 @@ constexpr std::uint32_t kSecondary = 0x4C9AFF; // theme::kSecondary: the friend 
 constexpr std::uint32_t kSurface = 0xFFFFFF;   // theme::kSurface: cards
 
 TEST(WholeProgram, HeadlessRunShowsTheGameStartMenu) {
-  const std::optional<Image> shot = RunClient("120", {"--no-sign-in"});
+  // Past the boot notice: the start menu is shown once the notice overlay has faded out.
+  const std::optional<Image> shot =
+      RunClient(std::to_string(std::lround((LogoSceneController::kBootSeconds + 0.5) * 60)), {"--no-sign-in"});
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->Width(), 540);
   EXPECT_EQ(shot->Height(), 960);
@@ -101,8 +104,10 @@ TEST(WholeProgram, HeadlessRunShowsTheGameStartMenu) {
 
 TEST(WholeProgram, TourReachesTheRetryAndQuitDialogOverTheDimmedShell) {
   // Half a second after the dialog's mask has fully dimmed the screen, well before the tour answers it.
-  constexpr double kSeconds = app::GameTour::kDialogAt + DialogMasks::kFadeInSeconds + 0.5;
-  static_assert(kSeconds < app::GameTour::kDialogAt + app::GameTour::kDialogSeconds);
+  // The tour begins on the ready start menu, after the boot notice.
+  constexpr double kSeconds =
+      LogoSceneController::kBootSeconds + 0.2 + app::GameTour::kDialogAt + DialogMasks::kFadeInSeconds + 0.5;
+  static_assert(kSeconds < LogoSceneController::kBootSeconds + app::GameTour::kDialogAt + app::GameTour::kDialogSeconds);
   std::string log;
   const std::optional<Image> shot = RunClient(std::to_string(std::lround(kSeconds * 60)), {"--tour"}, &log);
   ASSERT_TRUE(shot);

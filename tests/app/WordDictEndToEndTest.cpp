@@ -3,20 +3,16 @@
 // makes a dictionary word by word in the workshop and uploads it, and sees the review pass it in my uploads; then
 // four players, one client process each, play a game whose owner picked that dictionary alone in the room
 // settings. Every candidate word of the game comes from it, and the game counts as one use of it this week.
-#include "devserver/cloud/CloudBackend.h"
-#include "devserver/cloud/DevSettings.h"
 #include "devserver/cloud/DictFunctions.h"
 #include "devserver/game/RelayRooms.h"
-#include "devserver/room/RoomServer.h"
+#include "tests/app/LocalBackend.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,73 +43,45 @@ std::vector<std::string> Chosen(const std::filesystem::path& report) {
 
 class WordDictEndToEnd : public ::testing::Test {
 protected:
-  WordDictEndToEnd() {
-    const std::filesystem::path assets = std::filesystem::path(std::getenv("QUIBBO_SOURCE_DIR")) / "assets";
-    devserver::CloudBackendOptions cloudOptions;
-    cloudOptions.port = 0;
-    cloudOptions.devHooks = true;
-    std::string error;
-    EXPECT_TRUE(devserver::ApplyGameSettings(assets / "game_settings.json", cloudOptions, error)) << error;
-    cloud.emplace(cloudOptions);
-    // Uploads are reviewed as soon as they are looked at again, by the moderation stand-in.
-    reviews.emplace(cloudOptions.moderation);
-    dicts.emplace(":memory:", 0);
-    dicts->SetReviewer(devserver::DictFunctions::ModeratedReview(*reviews));
-    dictFunctions.emplace(*dicts);
-    dictFunctions->Register(*cloud);
-    cloud->Start();
-    rooms.emplace(devserver::RoomServerOptions{"127.0.0.1", 0},
-                  [this](std::string_view playerId, std::string_view token) {
-                    return cloud->VerifyRoomToken(playerId, token);
-                  });
+  WordDictEndToEnd()
+      : backend({.gameSettings = true, .beforeStart = [this](test::LocalBackend& b) {
+                   // Uploads are reviewed as soon as they are looked at again, by the moderation stand-in.
+                   reviews.emplace(b.cloudOptions.moderation);
+                   dicts.emplace(":memory:", 0);
+                   dicts->SetReviewer(devserver::DictFunctions::ModeratedReview(*reviews));
+                   dictFunctions.emplace(*dicts);
+                   dictFunctions->Register(*b.cloud);
+                 }}) {
     devserver::GameTimes times;
+    std::string error;
     EXPECT_TRUE(devserver::GameTimes::Parse(
         "tick=1,choose=120,paint=120,answer=120,grace=1,rewind=0.5,rate=1,pick=1,shown=1,final=120", times, error));
     game = std::make_shared<devserver::RelayRooms>(times, 5);
     game->SetSharedDictionaries([this](const std::string& name) { return dicts->PassedWords(name, NowMs()); },
                                 [this](const std::vector<std::string>& names) { dicts->AddUse(names, NowMs()); });
-    rooms->SetGame(game);
-    rooms->Start();
-    // The clients' settings: the game's own, with the cloud and moderation addresses at the backend's port.
-    std::ifstream in(assets / "game_settings.json");
-    nlohmann::json settings = nlohmann::json::parse(in);
-    const std::string base = "http://127.0.0.1:" + std::to_string(cloud->Port());
-    settings["devTcbURL"] = base;
-    settings["devWordFilterURL"] = base + "/moderation/v1/match";
-    settings["devWordCheckURL"] = base + "/v1.0/zelt_proxy_game/check/text.json";
-    settingsFile = home.path() / "game_settings.json";
-    std::ofstream(settingsFile) << settings.dump();
+    backend.rooms->SetGame(game);
+    backend.rooms->Start();
+    backend.WriteClientSettings(settingsFile);
   }
-  ~WordDictEndToEnd() override {
-    players.clear();
-    rooms->Stop();
-    cloud->Stop();
-  }
+  ~WordDictEndToEnd() override { players.clear(); }
 
   test::ChildProcess& Start(const std::string& id, std::vector<std::string> extra) {
-    std::vector<std::string> args{QUIBBO_SCRIPTED_PLAYER, "--http-port", std::to_string(cloud->Port()),
-                                  "--room-port", std::to_string(rooms->Port()), "--zelt-id", id, "--name",
-                                  "玩家" + id, "--guess", "猜" + id, "--profile", (home.path() / id).string(),
-                                  "--limit", "420"};
+    std::vector<std::string> args = backend.PlayerArgs(id, home.path() / id, 420);
+    args.insert(args.end(), {"--guess", "猜" + id});
     args.insert(args.end(), extra.begin(), extra.end());
-    players.push_back(std::make_unique<test::ChildProcess>(
-        args, std::vector<std::string>{"QUIBBO_ASSETS_DIR=" + std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets",
-                                       "QUIBBO_GAME_SETTINGS=" + settingsFile.string()}));
+    players.push_back(std::make_unique<test::ChildProcess>(args, test::PlayerEnvironment(settingsFile)));
     EXPECT_TRUE(players.back()->Started());
     return *players.back();
   }
-  std::string Log(const std::string& id) const {
-    std::ifstream in(home.path() / id / "quibbo.log");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Log(const std::string& id) const { return test::PlayerLog(home.path() / id); }
 
   test::TempDir home;
-  std::filesystem::path settingsFile;
-  std::optional<devserver::CloudBackend> cloud;
+  const std::filesystem::path settingsFile = home.path() / "game_settings.json";
+  // Made on the cloud side before it starts, so declared before the backend (and destroyed after it has stopped).
   std::optional<devserver::Moderation> reviews;
   std::optional<devserver::DictStore> dicts;
   std::optional<devserver::DictFunctions> dictFunctions;
-  std::optional<devserver::RoomServer> rooms;
+  test::LocalBackend backend;
   std::shared_ptr<devserver::RelayRooms> game;
   std::vector<std::unique_ptr<test::ChildProcess>> players;
 };
@@ -146,7 +114,7 @@ TEST_F(WordDictEndToEnd, ADictionaryMadeInTheWorkshopIsPickedForARoomAndItsWords
   }
 
   // Every candidate of every chain, and every word a player chose, is one of the dictionary's.
-  const std::optional<devserver::RoomSnapshot> room = rooms->RoomOfPlayer("p1");
+  const std::optional<devserver::RoomSnapshot> room = backend.rooms->RoomOfPlayer("p1");
   ASSERT_TRUE(room.has_value());
   const std::optional<devserver::RelayRooms::Snapshot> snapshot = game->Inspect(room->id);
   ASSERT_TRUE(snapshot.has_value());

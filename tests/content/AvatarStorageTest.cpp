@@ -1,6 +1,7 @@
 // The catalogue: runtime ids, the two maps in catalogue order, counters, routing by id range, random looks.
 #include "content/AvatarStorage.h"
 #include "engine/core/Random.h"
+#include "room/NetworkManager.h"
 #include "tests/content/AvatarFixture.h"
 
 namespace qb {
@@ -61,12 +62,17 @@ TEST_F(AvatarTest, NothingIsFoundWithoutACatalogue) {
   EXPECT_EQ(AvatarStorage::TryGetSprite(13000001), nullptr);
   EXPECT_EQ(AvatarStorage::GetBodyPartCount(AvatarSex::Male, P::Head), 0);
   EXPECT_EQ(AvatarStorage::RandomGenerate(true), AvatarRepresent{});
+  EXPECT_EQ(NetworkManager::CatalogueItem(13000001), nullptr);
   LoadCatalogue(test::SmallCatalogue());
   EXPECT_TRUE(AvatarStorage::instanceExist);
+  // The network manager's operations that take an id look it up in the live catalogue.
+  ASSERT_NE(AvatarStorage::TryGetData(13000001), nullptr);
+  EXPECT_EQ(NetworkManager::CatalogueItem(13000001), AvatarStorage::TryGetData(13000001));
   Destroy(storage->gameObject());
   driver.Step();
   EXPECT_FALSE(AvatarStorage::instanceExist);
   EXPECT_EQ(AvatarStorage::TryGetData(13000001), nullptr);
+  EXPECT_EQ(NetworkManager::CatalogueItem(13000001), nullptr);
 }
 
 TEST_F(AvatarTest, RandomLooksFollowTheClothRuleAndRepeatForASeed) {

@@ -321,7 +321,7 @@ TEST_F(SignedEndToEndTest, APurchaseTheBackendRefusesIsUndoneByTheSyncAfterIt) {
     p.gold = 30;
     t.Save(p);
   });
-  AvatarData face;
+  AvatarItem face;
   face.id = 21000005;
   face.price = 80;
   face.bodyPart = AvatarBodyPart::Head;
@@ -357,7 +357,7 @@ TEST_F(SignedEndToEndTest, AWatchedAdvertIsRewardedOnceAndAShortPurchaseChangesN
   EXPECT_EQ(TcbData::myPlayerData.ReadAds, before.readAds + 1);
 
   // 150 gold against a face of 170: refused on the client, nothing queued, the same gold on both sides.
-  AvatarData face;
+  AvatarItem face;
   face.id = 21000004;
   face.price = 170;
   face.bodyPart = AvatarBodyPart::Head;

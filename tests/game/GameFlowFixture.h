@@ -117,10 +117,10 @@ protected:
     log::SetStderrEnabled(true);
   }
 
-  // Wakes the controller; its start (next frame) starts the main loop.
+  // Wakes the controller and runs its start-up (a few frames, signed out) until the main loop runs.
   void StartController() {
     controller->gameObject().SetActive(true);
-    driver.Step();
+    driver.StepUntil([this] { return controller->GameReady(); }, 30);
   }
 
   ui::CanvasGroup& Menu(GameObject& root, const char* name, bool active) {

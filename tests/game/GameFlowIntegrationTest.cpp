@@ -3,6 +3,7 @@
 #include "content/AvatarStorage.h"
 #include "devserver/room/RoomServer.h"
 #include "game/GameScene.h"
+#include "shell/FirstRunTexts.h"
 #include "room/NetClient.h"
 #include "room/LocalServerConfig.h"
 #include "room/RoomDataPersistentCache.h"
@@ -76,13 +77,24 @@ TEST_F(GameFlowIntegration, APushedRecordReachesTheMainLoopAndSwitchesTheView) {
   }));
 }
 
+// The first-run windows' texts of the repository, for the life of a test.
+struct RepositoryTexts {
+  RepositoryTexts() {
+    FirstRunTexts::instance =
+        FirstRunTexts::Load(std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/first_run_texts.json");
+  }
+  ~RepositoryTexts() { FirstRunTexts::instance.reset(); }
+};
+
 TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
+  RepositoryTexts texts;
   CapturingLogSink log;
   log::SetStderrEnabled(false);
   {
     FrameDriver driver;
     GameSceneOptions options;
-    options.avatarCataloguePath = std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/avatar_catalogue.json";
+    const std::string assets = std::string(std::getenv("QUIBBO_SOURCE_DIR")) + "/assets/";
+    options.avatarCataloguePath = assets + "avatar_catalogue.json";
     driver->AddScene(GameScene::kName, [&options](Scene& scene) { GameScene::Build(scene, options); });
     driver->LoadScene(GameScene::kName);
     driver.Step(3);
@@ -90,7 +102,7 @@ TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
     EXPECT_TRUE(AvatarStorage::instance->IsReady) << "the scene loads the avatar catalogue";
     EXPECT_EQ(AvatarStorage::GetBodyPartCount(AvatarSex::Female, AvatarBodyPart::Hair), 12);
     ASSERT_NE(GameStateController::instance, nullptr);
-    EXPECT_TRUE(GameStateController::instance->GameReady());
+    EXPECT_TRUE(driver.StepUntil([] { return GameStateController::instance->GameReady(); }, 30));
     UIViewTransitionManager* manager = GameStateController::instance->transitionManager;
     ASSERT_NE(manager, nullptr);
     manager->TransitionFromStartMenuToRoomList();
@@ -103,13 +115,14 @@ TEST(GameScene, BuildsAndRunsHeadlessWithTheMenuTransitions) {
   }
   EXPECT_EQ(GameStateController::instance, nullptr);
   EXPECT_EQ(AvatarStorage::instance, nullptr);
-  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  for (const auto& entry : log.Entries()) EXPECT_LT(entry.level, LogLevel::Error) << entry.message;
   log::SetStderrEnabled(true);
 }
 
 // The room components live in the scene the program runs, and the room-player cache follows the engine's focus
 // events: saved when the game goes to the background, loaded when the next game starts.
 TEST(GameScene, HoldsTheRoomComponentsAndTheCacheSavesOnLosingFocusAndLoadsAtStart) {
+  RepositoryTexts texts;
   CapturingLogSink log;
   log::SetStderrEnabled(false);
   ResetRoomStatics();

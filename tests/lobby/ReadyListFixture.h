@@ -32,6 +32,7 @@ namespace qb::test {
 class RecordingSink : public analytics::AnalyticsSink {
 public:
   explicit RecordingSink(std::vector<std::string>& out) : out_(out) {}
+  void Start(std::string_view, std::string_view channel) override { out_.push_back("start " + std::string(channel)); }
   void RecordEvent(std::string_view name, const analytics::Attributes& attributes) override {
     std::string line(name);
     for (const auto& [k, v] : attributes) line += " " + k + "=" + v;

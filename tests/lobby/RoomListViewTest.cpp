@@ -9,12 +9,14 @@
 #include "lobby/FilterRoomView.h"
 #include "lobby/RoomListNode.h"
 #include "lobby/RoomListView.h"
+#include "lobby/SearchRoomView.h"
 #include "online/GameOptional.h"
 #include "online/TcbData.h"
 #include "online/TcbUtil.h"
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
 #include "shell/ErrorDialog.h"
+#include "shell/SimpleAlertView.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/FakeCloudClient.h"
 #include "tests/support/FrameDriver.h"
@@ -255,6 +257,57 @@ TEST_F(RoomListViewTest, FiltersAreSavedAndRefreshTheListFromTheFirstPage) {
   filter.OnBgClicked();
   driver.AdvanceTo(driver.Now() + 0.5);
   EXPECT_EQ(cursors.size(), 2u);
+}
+
+TEST_F(RoomListViewTest, ASearchedNumberIsScreenedBeforeTheJoin) {
+  // The mask gives back `masked` (none: the service failed); the audit answers `code` with its message, or never.
+  struct Case {
+    std::optional<std::string> masked;
+    std::optional<std::int32_t> code;
+    const char* toast; // empty: it passed and the search went out
+  };
+  const Case cases[] = {
+      {"123456789", 0, ""},
+      {"12345****", 0, "输入内容涉及违规词汇"},
+      {std::nullopt, 0, "无法使用屏蔽词过滤系统"},
+      {"123456789", 7, "房间号含有敏感内容"},
+      {"123456789", std::nullopt, "无法使用屏蔽词过滤系统"}, // no verdict: given up, not waited on for ever
+  };
+  Open();
+  SearchRoomView& search = *view->searchRoomView.Get();
+  for (const Case& c : cases) {
+    SearchRoomView::filterText = [&c](std::string, WordFilter::Callback cb) -> Routine {
+      cb(c.masked);
+      co_return;
+    };
+    SearchRoomView::auditText = [&c](std::string, std::string, WordCheck::Callback cb) -> Routine {
+      if (c.code) cb(*c.code, "房间号含有敏感内容");
+      co_return;
+    };
+    searched.clear();
+    view->OnSearchButtonClicked();
+    driver.AdvanceTo(driver.Now() + 1);
+    search.input->SetText("123456789");
+    search.OnConfirm();
+    // The outcome comes at once, or when the audit is given up.
+    driver.StepUntil([&] { return !search.isSending; }, static_cast<int>((TextScreening::kAuditWaitSeconds + 1) * 64));
+    SimpleAlertView* toast = SimpleAlertView::instance;
+    const std::string shown = toast && toast->gameObject().activeSelf() ? std::string(toast->text->text()) : "";
+    SimpleAlertView::Hide();
+    EXPECT_FALSE(search.isSending) << c.toast;
+    driver.AdvanceTo(driver.Now() + 1); // a join closes the dialog first
+    if (*c.toast) {
+      EXPECT_EQ(shown, c.toast);
+      EXPECT_TRUE(searched.empty()) << c.toast;
+    } else {
+      EXPECT_EQ(searched, (std::vector<std::string>{"123456789"}));
+    }
+    if (dialog->gameObject().activeSelf()) dialog->OnClickYes(); // the refusal of the scripted search
+    if (search.gameObject().activeSelf()) search.OnCancelClick();
+    driver.AdvanceTo(driver.Now() + 1);
+  }
+  SearchRoomView::filterText = nullptr;
+  SearchRoomView::auditText = nullptr;
 }
 
 } // namespace

@@ -80,10 +80,10 @@ TEST(SignedUrls, ScrubsUrlsOutOfErrorTexts) {
             "Failed to connect to <url> ok");
   EXPECT_EQ(EndpointHttp::ScrubUrls("'https://x/y?a=1' and HTTP://z"), "'<url>' and <url>");
   EXPECT_EQ(EndpointHttp::ScrubUrls("no address"), "no address");
-  EXPECT_TRUE(EndpointHttp::SecureEnough("https://game.example"));
-  EXPECT_TRUE(EndpointHttp::SecureEnough("http://127.0.0.1:8998"));
-  EXPECT_FALSE(EndpointHttp::SecureEnough("http://127.0.0.1.example"));
-  EXPECT_FALSE(EndpointHttp::SecureEnough("http://game.example"));
+  EXPECT_TRUE(http::SecureEnough("https://game.example"));
+  EXPECT_TRUE(http::SecureEnough("http://127.0.0.1:8998"));
+  EXPECT_FALSE(http::SecureEnough("http://127.0.0.1.example"));
+  EXPECT_FALSE(http::SecureEnough("http://game.example"));
 }
 
 class SignedEndpointsTest : public EndpointFixture {

@@ -1,6 +1,10 @@
 // The scripted lobby player.
 #include "tests/players/LobbyPlayer.h"
 
+#include "content/AppearanceWindow.h"
+#include "content/AvatarLayers.h"
+#include "content/AvatarStorage.h"
+#include "content/AvatarUI.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,10 +13,6 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Toggle.h"
-#include "content/AppearanceWindow.h"
-#include "content/AvatarLayers.h"
-#include "content/AvatarStorage.h"
-#include "content/AvatarUI.h"
 #include "game/DevSignIn.h"
 #include "game/GameStateController.h"
 #include "game/UIViewTransitionManager.h"
@@ -29,6 +29,7 @@
 #include "room/NetworkManager.h"
 #include "room/RoomV3.h"
 #include "room/UserInfo.h"
+#include "shell/BroadcastWindow.h"
 #include "shell/ErrorDialog.h"
 #include "shell/MiniAlertView.h"
 
@@ -116,6 +117,7 @@ void LobbyPlayer::Fail(const std::string& why) {
 void LobbyPlayer::Start() {
   std::filesystem::create_directories(out);
   report_.open(out / "report.txt", std::ios::trunc);
+  if (storeSignIn) return;
   StartRoutine([](LobbyPlayer& self) -> Routine {
     Task<bool> signIn = DevSignIn::Run(self.baseUrl, self.zeltId);
     (co_await std::move(signIn) ? self.signedIn_ : self.signInFailed_) = true;
@@ -132,6 +134,35 @@ std::string LobbyPlayer::ListLine() const {
   std::string ids;
   for (const RoomCellInfo& cell : RoomV3::RoomList) ids += (ids.empty() ? "" : ",") + cell.roomId;
   return "list " + ids;
+}
+
+// The start-up's questions, while it runs: the notice is confirmed; the rejoin offer is answered by the first
+// step, and an offer nobody expects fails the player.
+void LobbyPlayer::AnswerStartUp() {
+  GameStateController* c = GameStateController::instance;
+  if (!c) return;
+  if (c->GameReady()) {
+    signedIn_ = true;
+    return;
+  }
+  if (c->signInFailed) {
+    Fail("sign-in: " + DialogText());
+    return;
+  }
+  if (BroadcastWindow* notice = c->broadcastWindow.Get();
+      notice && notice->gameObject().activeInHierarchy() && !notice->isFadingIn && !notice->isFadingOut)
+    notice->Confirmed();
+  if (DialogText().find("要返回上次所在的房间") == std::string::npos) return;
+  const std::string first = steps.empty() ? std::string() : steps.front();
+  if (step_ != 0 || (first != "rejoin yes" && first != "rejoin no")) {
+    Fail("a rejoin offer nobody expected");
+    return;
+  }
+  log::Info("lobby player {}: the rejoin offer answered {}", zeltId, first.substr(7));
+  if (first == "rejoin yes")
+    TheDialog()->OnClickYes();
+  else
+    TheDialog()->OnClickNo();
 }
 
 bool LobbyPlayer::Begin(const std::string& verb, const std::string& arg) {
@@ -160,7 +191,9 @@ bool LobbyPlayer::Begin(const std::string& verb, const std::string& arg) {
     GameStateController::instance->transitionManager->TransitionFromStartMenuToAppearanceMenu();
   } else if (verb == "touch") {
     std::ofstream(arg).put('\n');
-  } else if (verb != "wait" && verb != "seat") {
+  } else if (verb == "rejoin" && (!storeSignIn || step_ != 0 || (arg != "yes" && arg != "no"))) {
+    Fail("rejoin yes|no is the first step of a player who signs in as the game does");
+  } else if (verb != "wait" && verb != "seat" && verb != "rejoin") {
     Fail("unknown step " + verb);
   }
   return true;
@@ -248,6 +281,15 @@ bool LobbyPlayer::Settled(const std::string& verb) {
     }
     return false;
   };
+  if (verb == "rejoin") {
+    if (arg_ == "no") {
+      Report("declined");
+      return true;
+    }
+    const std::string line = RoomLine();
+    if (!line.empty()) Report(line);
+    return !line.empty();
+  }
   if (verb == "open" || verb == "list") {
     if (age < 0.5 || !ListSettled(view)) return false;
     Report(ListLine());
@@ -352,6 +394,7 @@ bool LobbyPlayer::Settled(const std::string& verb) {
 void LobbyPlayer::Update() {
   if (Finished()) return;
   if (!signedIn_) {
+    if (storeSignIn) AnswerStartUp();
     if (signInFailed_) Fail("no sign-in");
     return;
   }

@@ -1,6 +1,10 @@
 // A scripted lobby player for multi-player tests: a component of the real game scene that signs in to the local
-// backend through its development ticket hook and then runs a list of steps through the room list's public
-// handlers, the ones its controls call. Each step waits for its outcome (at most 30 s) and reports it, one line:
+// backend through its development ticket hook (or, with `storeSignIn`, as the game does: the start-up's chain with
+// the profile's store account, the start-up notice confirmed) and then runs a list of steps through the room list's
+// public handlers, the ones its controls call. Each step waits for its outcome (at most 30 s) and reports it, one
+// line:
+//   rejoin yes|no             (the first step, with storeSignIn) the start-up's rejoin offer answered "是的" or
+//                             "不要"; "room <id> <capacity> <private>" once back in the room, or "declined"
 //   open                      the start menu's way to the room list; "list <ids>"
 //   list                      the refresh button; "list <room ids joined by ,>"
 //   filter <status> <mode>    the filter dialog's two drop-downs, then its background; "list <ids>"
@@ -43,6 +47,7 @@ class LobbyPlayer : public Component {
 public:
   std::string baseUrl; // the backend's cloud side
   std::string zeltId;
+  bool storeSignIn = false; // the start-up signs in; the component answers its questions and waits until ready
   std::vector<std::string> steps;
   std::filesystem::path out; // report.txt goes here
 
@@ -60,6 +65,7 @@ private:
   bool Settled(const std::string& verb);
   bool AppearanceHands(const std::string& verb, AppearanceWindow& window);
   std::string AppearanceOutcome(const std::string& verb) const;
+  void AnswerStartUp();
   std::string RoomLine() const;
   std::string ListLine() const;
 

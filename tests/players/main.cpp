@@ -7,11 +7,16 @@
 //                          [--pick-dict NAME]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --make-dict NAME [--limit SECONDS]
 //   quibbo-scripted-player --http-port N --zelt-id ID --profile DIR --lobby "STEP|STEP|..." [--limit SECONDS]
+//                          [--store-sign-in 1]
 // DIR is the player's profile folder, as the game's --profile: its settings, state and log go there, with
-// report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). Exits 0 once the game is back
+// report.txt and the pictures (see ScriptedPlayer.h, or LobbyPlayer.h with --lobby). With --store-sign-in 1 a lobby
+// player signs in as the game does: the start-up's chain with the profile's store account (made at its first use,
+// or the one the test put in the profile; ID names it in the report), instant messaging included, and the start-up's
+// rejoin offer; the settings name the backend. Exits 0 once the game is back
 // in the waiting stage after its rounds (or its lobby or waiting-room steps are done), 1 when the player failed, 3
 // when the limit passed first, 4 at once (the connection dropping with the process) on the first record of the stage
-// --drop-at-stage names.
+// --drop-at-stage names, 5 when asked to end (SIGTERM or SIGINT, which SDL turns into its quit event): the loop stops
+// at the next frame and the scene, the settings and the log close as on every other way out.
 //
 // The engine runs on a manual clock that moves 1/60 s a frame, a frame each time the wall clock is a frame ahead,
 // so the client's countdowns keep pace with the server's; between frames the platform waits for events, as the
@@ -29,6 +34,7 @@
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameScene.h"
+#include "online/IMUtil.h"
 #include "tests/players/LobbyPlayer.h"
 #include "tests/players/ScriptedPlayer.h"
 
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
   test::ScriptedPlayerOptions options;
   int limit = 120, port = 0;
   std::vector<std::string> lobbySteps;
+  bool storeSignIn = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view arg = argv[i], value = argv[i + 1];
     bool ok = true;
@@ -68,6 +75,7 @@ int main(int argc, char** argv) {
     else if (arg == "--chat") options.chat.emplace_back(value);
     else if (arg == "--seats") ok = ParseInt(value, options.seats);
     else if (arg == "--rejoin") ok = (value == "1" || value == "0") && ((options.rejoin = value == "1"), true);
+    else if (arg == "--store-sign-in") ok = (value == "1" || value == "0") && ((storeSignIn = value == "1"), true);
     else if (arg == "--vote") ok = (value == "1" || value == "0") && ((options.vote = value == "1"), true);
     else if (arg == "--chat-after") options.chatAfter = value;
     else if (arg == "--chat-until") options.chatUntil = value;
@@ -112,6 +120,8 @@ int main(int argc, char** argv) {
     config.clock = &clock;
     config.renderFrameInterval = 30; // nobody watches: the screen is drawn twice a second, pictures as always
     Engine engine(config);
+    // The game's instant messaging, for a player who signs in as the game does.
+    if (storeSignIn) IMUtil::InstallXmppFromSettings(options.out);
     ui::UiPainter painter(platform->Device(), platform->Fonts());
     ui::UiSystem& ui = engine.System<ui::UiSystem>();
     ui.SetPainter(&painter);
@@ -126,11 +136,15 @@ int main(int argc, char** argv) {
       GameSceneOptions game;
       game.ui = &ui;
       game.codec = codec;
+      // A killed player comes back to its room from the rejoin record on its own; one that signs in as the game
+      // does is offered the room by the start-up, as the game is.
+      game.signIn = game.rejoinOffer = storeSignIn && !lobbySteps.empty();
       GameScene::Build(scene, game);
       if (!lobbySteps.empty()) {
         lobby = &scene.CreateObject("LobbyPlayer").AddComponent<test::LobbyPlayer>();
         lobby->baseUrl = "http://127.0.0.1:" + std::to_string(options.httpPort);
         lobby->zeltId = options.zeltId;
+        lobby->storeSignIn = storeSignIn;
         lobby->steps = lobbySteps;
         lobby->out = options.out;
         return;
@@ -146,6 +160,11 @@ int main(int argc, char** argv) {
     const auto deadline = start + std::chrono::seconds(limit);
     const auto finished = [&] { return (player && player->Finished()) || (lobby && lobby->Finished()); };
     while (!finished()) {
+      if (engine.IsQuitting()) {
+        log::Info("scripted player {}: asked to end", options.zeltId);
+        status = 5;
+        break;
+      }
       const auto wall = std::chrono::steady_clock::now();
       if (wall > deadline) {
         log::Error("scripted player {}: not done within {} s", options.zeltId, limit);
@@ -156,7 +175,7 @@ int main(int argc, char** argv) {
       // waits for events until the next frame is due, as the game's own frame pacing does.
       const double ahead = clock.Now() + 1.0 / 60.0 - std::chrono::duration<double>(wall - start).count();
       if (ahead > 0) {
-        platform->Wait(ahead);
+        platform->WaitForEvents(ahead);
         continue;
       }
       clock.Advance(1.0 / 60.0);
@@ -164,6 +183,7 @@ int main(int argc, char** argv) {
     }
     if (status == 0 && ((player && player->Failed()) || (lobby && lobby->Failed()))) status = 1;
     if (status == 0 && player && player->Dropped()) std::_Exit(4); // no goodbye: the socket closes with the process
+    IMUtil::Uninstall();
   }
   SettingsStore::SetCurrent(nullptr);
   return status;

@@ -114,6 +114,15 @@ TEST_F(NetworkManagerFriendsTest, RejectSendsNothingAndRefusalsNeverReport) {
   EXPECT_TRUE(handler.codes.empty());
 }
 
+TEST_F(NetworkManagerFriendsTest, ARequestOrRejectTheServiceRefusesIsShownAndReportedFailed) {
+  fake->replies["AddFriend"] = {6017, "desc", ""};
+  fake->replies["Respond"] = {6014, "desc", ""};
+  EXPECT_EQ(RunToEnd([&](auto d) { return NetworkManager::SendFriendRequest("x", &handler, d); }), false);
+  EXPECT_EQ(RunToEnd([&](auto d) { return NetworkManager::RejectFriend("x", &handler, d); }), false);
+  EXPECT_EQ(handler.codes, (std::vector<std::int32_t>{6017, 6014}));
+  EXPECT_EQ(fake->Count("SendText"), 0);
+}
+
 TEST_F(NetworkManagerFriendsTest, FriendRequestCarriesMyCardWithMyId) {
   TcbData::myPlayerData.Credit = 130;
   TcbData::myPlayerData.Achievement.Fst = 3;

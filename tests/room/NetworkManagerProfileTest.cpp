@@ -1,6 +1,6 @@
 // The local player's profile from the cloud record: the room profile's clamps and nulls, the worn avatar and an
 // item tried on without changing the record; the changes and the operations they queue.
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "engine/core/GameObject.h"
 #include "engine/store/MemorySettingsStore.h"
 #include "online/TcbData.h"
@@ -47,7 +47,7 @@ TEST_F(NetworkManagerProfileTest, PreviewTriesOneItemOnACopy) {
   TcbData::myPlayerData.Sex = static_cast<std::uint8_t>(AvatarSex::Male);
   TcbData::myPlayerData.Equip[1] = {{static_cast<std::int32_t>(AvatarBodyPart::Hair), 13000002},
                                     {static_cast<std::int32_t>(AvatarBodyPart::Head), 13000001}};
-  AvatarData hat;
+  AvatarItem hat;
   hat.id = 13000007;
   hat.sex = AvatarSex::Male;
   hat.bodyPart = AvatarBodyPart::Hair;
@@ -81,8 +81,8 @@ protected:
     for (const auto& request : msg->Queue()) types.push_back(request.OperationType);
     return types;
   }
-  static AvatarData Item(std::int32_t id, AvatarSex sex, std::int32_t price = 10) {
-    AvatarData item;
+  static AvatarItem Item(std::int32_t id, AvatarSex sex, std::int32_t price = 10) {
+    AvatarItem item;
     item.id = id;
     item.sex = sex;
     item.bodyPart = AvatarBodyPart::Hair;
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(ProfileChangeTest, EquipmentOfTheOtherSexChangesSexFirstAndAWornItemQueuesNothing) {
-  const AvatarData hair = Item(13000002, AvatarSex::Male);
+  const AvatarItem hair = Item(13000002, AvatarSex::Male);
   NetworkManager::ChangeEquipment(hair);
   EXPECT_EQ(Queued(), (std::vector<OperationType>{OperationType::ChangeSex, OperationType::ChangeEquip}));
   EXPECT_EQ(NetworkManager::GetCurrentSex(), AvatarSex::Male);
@@ -104,6 +104,24 @@ TEST_F(ProfileChangeTest, EquipmentOfTheOtherSexChangesSexFirstAndAWornItemQueue
   NetworkManager::ChangeEquipment(hair);
   NetworkManager::ChangeSex(AvatarSex::Male);
   EXPECT_EQ(Queued().size(), 2u);
+}
+
+// The operations that take an id find the item through the catalogue's look-up; without a catalogue, or for an id
+// it does not hold, they find nothing and queue nothing.
+TEST_F(ProfileChangeTest, IdsAreLookedUpInTheCatalogue) {
+  EXPECT_FALSE(NetworkManager::IsItemWearing(13000002)) << "no catalogue";
+  NetworkManager::ChangeEquipment(13000002);
+  EXPECT_TRUE(Queued().empty());
+  NetworkManager::findCatalogueItem = [](std::int32_t itemID) -> const AvatarItem* {
+    static const AvatarItem hair = Item(13000002, AvatarSex::Male);
+    return itemID == hair.id ? &hair : nullptr;
+  };
+  NetworkManager::ChangeEquipment(13000003);
+  EXPECT_TRUE(Queued().empty()) << "an id the catalogue does not hold";
+  NetworkManager::ChangeEquipment(13000002);
+  EXPECT_EQ(Queued(), (std::vector<OperationType>{OperationType::ChangeSex, OperationType::ChangeEquip}));
+  EXPECT_TRUE(NetworkManager::IsItemWearing(13000002));
+  EXPECT_FALSE(NetworkManager::IsItemWearing(13000003));
 }
 
 TEST_F(ProfileChangeTest, BuyingNeedsTheWholePriceAndWearsOnlyItemsOfTheCurrentSex) {
@@ -117,7 +135,7 @@ TEST_F(ProfileChangeTest, BuyingNeedsTheWholePriceAndWearsOnlyItemsOfTheCurrentS
   for (const auto& c : cases) {
     TcbData::myPlayerData.Gold = c.gold;
     const std::size_t before = Queued().size();
-    const AvatarData item = Item(++id, c.sex);
+    const AvatarItem item = Item(++id, c.sex);
     NetworkManager::BuyAndWearEquipment(item);
     EXPECT_EQ(NetworkManager::IsItemUnlocked(item), c.bought) << c.gold;
     EXPECT_EQ(NetworkManager::IsItemWearing(item), c.worn) << c.gold;

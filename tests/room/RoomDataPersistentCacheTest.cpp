@@ -9,6 +9,7 @@
 #include "room/NetworkManager.h"
 #include "room/RoomDataPersistentCache.h"
 #include "room/UserInfo.h"
+#include "room/wire/AvatarRepresent.h"
 #include "tests/support/CapturingLogSink.h"
 #include "tests/support/FrameDriver.h"
 
@@ -19,7 +20,12 @@
 namespace qb {
 namespace {
 
-std::string Avatar(char fill) { return base64::Encode(std::string(40, fill)); }
+// A look told apart by its hair.
+std::string Avatar(char fill) {
+  AvatarRepresent look;
+  look.hairID = fill;
+  return look.ToBase64Str();
+}
 
 std::string Profile(const std::string& zelt, const std::string& avatar) {
   UserProperties p;
@@ -117,7 +123,7 @@ TEST_F(RoomCacheTest, ACacheSurvivesARestartAndARejoin) {
   ASSERT_TRUE(store.HasKey("last_save"));
   const std::string saved = store.GetString("last_save");
   EXPECT_EQ(saved.rfind(R"({"roomID":"4321","user":{},"leftUsers":[{"id":"p0","name":"n0","property":{"id":"z-p0",)"
-                        R"("c":80,"l":3,"b":"eXl5)",
+                        R"("c":80,"l":3,"b":")" + Avatar('y') + R"(","p":"杭州"}})",
                         0),
             0u)
       << saved;
@@ -166,6 +172,16 @@ TEST_F(RoomCacheTest, UnreadableStoreAndProfilesAreLoggedAndDropped) {
   EXPECT_EQ(UserInfo::GetPlayerNameAndIconSeed("p2"), std::make_pair(std::string("Bob"), UserInfo::EmptyAvatar()));
   room->playerList.back()->customProfile = Profile("z", "AAAA");
   EXPECT_EQ(UserInfo::GetPlayerNameAndIconSeed("p2").second, UserInfo::EmptyAvatar());
+  // 40 bytes whose sex byte is neither female nor male: no look.
+  room->playerList.back()->customProfile = Profile("z", base64::Encode(std::string(40, 'b')));
+  EXPECT_EQ(UserInfo::GetPlayerNameAndIconSeed("p2").second, UserInfo::EmptyAvatar());
+  // A look with bytes after its 40th is handed on as the look's own text.
+  AvatarRepresent male;
+  male.sex = AvatarSex::Male;
+  male.hairID = 7;
+  const auto bytes = male.ToBytes();
+  room->playerList.back()->customProfile = Profile("z", base64::Encode(std::string(bytes.begin(), bytes.end()) + "12345678"));
+  EXPECT_EQ(UserInfo::GetPlayerNameAndIconSeed("p2").second, male.ToBase64Str());
 }
 
 TEST_F(RoomCacheTest, LookUpFallbacks) {

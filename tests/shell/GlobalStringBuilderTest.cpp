@@ -8,6 +8,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qb {
 namespace {
@@ -188,6 +189,64 @@ TEST(GlobalStringBuilderHandOver, CreditColours) {
     EXPECT_EQ(only.shown, coloured + "/100");
     EXPECT_EQ(full.shown, "活跃评分：" + coloured);
   }
+}
+
+// The grouped integer is written in place after its length is counted: every digit count, both signs and the ends
+// of the range, after text already in the builder, against a plain reference.
+TEST(GlobalStringBuilderIntegers, GroupedAndPlainAtEveryWidth) {
+  const auto grouped = [](long long v) {
+    const std::string digits = std::to_string(v < 0 ? -v : v);
+    std::string out = v < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      out += digits[i];
+      const std::size_t left = digits.size() - i - 1;
+      if (left > 0 && left % 3 == 0) out += ',';
+    }
+    return out;
+  };
+  std::vector<long long> values = {INT_MIN, INT_MIN + 1, INT_MAX};
+  for (long long power = 1; power <= 1'000'000'000; power *= 10)
+    for (const long long v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  for (const long long v : values) {
+    const int value = static_cast<int>(v);
+    B::Clear(true);
+    B::Append("<");
+    B::Append(value, true);
+    B::Append("|");
+    B::Append(value, false);
+    B::Append(">");
+    EXPECT_EQ(B::ToString(), "<" + grouped(v) + "|" + std::to_string(v) + ">") << v;
+  }
+}
+
+// A label that composes its own text while it takes the hand-over (opening levels enough to make new builders)
+// still copies the whole range it was given.
+TEST(GlobalStringBuilderHandOver, RangeStaysWhileTheLabelOpensDeeperLevels) {
+  struct ComposingLabel {
+    std::string shown;
+    const std::string& text() const { return shown; }
+    void SetCharArray(const char* chars, std::size_t, std::size_t start, std::size_t length) {
+      const std::size_t deeper = B::StackSize() + 8;
+      for (std::size_t i = 0; i < deeper; ++i) {
+        B::Clear(true);
+        B::Append(std::string(40, 'x'));
+      }
+      shown.assign(chars + start, length);
+      for (std::size_t i = 0; i < deeper; ++i) B::End();
+    }
+  };
+  ComposingLabel label;
+  B::Clear(true);
+  B::Append("a text longer than the small-string buffer of the builder");
+  B::ToString(label, true);
+  EXPECT_EQ(label.shown, "a text longer than the small-string buffer of the builder");
+  B::Clear(true);
+  B::Append("short");
+  B::ToString(label, true);
+  EXPECT_EQ(label.shown, "short");
 }
 
 TEST(GlobalStringBuilderLevels, NestedLevelsKeepTheOuterTextAndTheStackNeverShrinks) {

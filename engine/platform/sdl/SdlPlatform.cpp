@@ -240,9 +240,11 @@ void SdlPlatform::SetClipboardText(std::string_view text) {
 }
 
 void SdlPlatform::Wait(double seconds) {
-  // Headless runs go as fast as they can: nothing is shown.
-  if (window_ == nullptr || seconds <= 0) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+  if (window_ != nullptr) WaitForEvents(seconds);
+}
+
+void SdlPlatform::WaitForEvents(double seconds) {
+  if (seconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
 }
 
 void SdlPlatform::StartTextInput(const RectF& caret) {

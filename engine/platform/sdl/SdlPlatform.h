@@ -46,7 +46,11 @@ public:
   void OpenURL(std::string_view url) override;
   std::string GetClipboardText() override;
   void SetClipboardText(std::string_view text) override;
+  // Headless, returns at once (nothing is shown, so headless runs go as fast as they can); see WaitForEvents.
   void Wait(double seconds) override;
+  // Blocks until about `seconds` of real time have passed or an event arrives (a quit request too), headless or not:
+  // for a headless loop that paces itself against the wall clock.
+  void WaitForEvents(double seconds);
 
   // TextInput.
   void StartTextInput(const RectF& caret) override;

@@ -78,6 +78,9 @@ TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // Sampled like a picture's texture: a drawing shown smaller than drawn stays smooth, and the software renderer
+  // blends a linearly scaled texture several times faster than a nearest-sampled one.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   SDL_SetRenderTarget(renderer_, texture);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);

@@ -1,5 +1,5 @@
-// Pixel checks on headless frames drawn by the SDL software renderer: invisible groups, Chinese glyphs, strokes, and
-// input reaching what the player sees on top.
+// Pixel checks on headless frames drawn by the SDL software renderer: invisible groups, translucent rounded shapes and
+// their shadows, Chinese glyphs, strokes, and input reaching what the player sees on top.
 #include "engine/render/FontProvider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -7,9 +7,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
 #include "tests/engine/screenshot/ScreenshotFixture.h"
 
 #include <cstdlib>
+#include <numbers>
+#include <string>
 
 namespace qb::ui::test {
 namespace {
@@ -32,6 +35,36 @@ TEST_F(ScreenshotTest, AGroupAtAlphaZeroDrawsNothing) {
   group.alpha = 0.5f;
   const Rgba8 mid = Shot().GetPixel(Px(400), Px(800));
   EXPECT_NEAR(mid.g, 255 * 0.55, 4);
+}
+
+TEST_F(ScreenshotTest, ATranslucentRoundedShapeBlendsEvenlyWithRoundCornersAndASoftShadow) {
+  // Canvas 340 ... 740 x 760 ... 1160, corners of radius 60, a shadow 40 to the right and down.
+  GameObject& panel = UiFactory::CreateObject(*canvas, "Panel", {0.5f, 0.5f}, {}, {400, 400});
+  auto& image = panel.AddComponent<Image>();
+  image.color = Color{0.2f, 0.4f, 0.8f, 0.5f};
+  image.cornerRadius = 60;
+  auto& shadow = panel.AddComponent<Shadow>();
+  shadow.effectColor = Color{0, 0, 0, 0.5f};
+  shadow.effectDistance = {40, -40};
+  shadow.blur = 16;
+  for (int frame = 0; frame < 2; ++frame) { // the second frame reuses the shapes' textures
+    const qb::Image shot = Shot();
+    // Half the colour over white above the shadow, across the top border where the slices meet (no seam).
+    for (int x = Px(372); x < Px(708); ++x) {
+      const Rgba8 p = shot.GetPixel(x, Px(770));
+      EXPECT_NEAR(p.r, 255 * 0.6, 3) << x;
+      EXPECT_NEAR(p.g, 255 * 0.7, 3) << x;
+      EXPECT_NEAR(p.b, 255 * 0.9, 3) << x;
+    }
+    // Inside the shadow's full part, half the colour over half black, evenly.
+    for (int x = Px(450); x < Px(710); ++x) EXPECT_NEAR(shot.GetPixel(x, Px(1000)).g, 0.5 * 102 + 0.5 * 127.5, 3) << x;
+    // The shadow alone beyond the panel's right edge fades out before its own edge.
+    EXPECT_GT(shot.GetPixel(Px(760), Px(1000)).g, 130);
+    EXPECT_LT(shot.GetPixel(Px(760), Px(1000)).g, 250);
+    EXPECT_EQ(shot.GetPixel(Px(820), Px(1000)), kBackground);
+    // The top-left corner is cut round.
+    EXPECT_EQ(shot.GetPixel(Px(344), Px(764)), kBackground);
+  }
 }
 
 TEST_F(ScreenshotTest, ChineseTextDrawsGlyphsNotBoxes) {
@@ -123,6 +156,46 @@ TEST_F(ScreenshotTest, InputReachesTheTopmostTargetAndNothingWhileInputIsOff) {
   EXPECT_TRUE(isGreen(frame, 540));
   EXPECT_TRUE(isGreen(frame, 780));
   EXPECT_FALSE(isGreen(frame, 300)) << "the button underneath must not react";
+}
+
+TEST_F(ScreenshotTest, AFilledRoundedBarInksItsFilledPart) {
+  // A flat bar of 800 x 100 with corners of 40 (canvas 140 ... 940 x 910 ... 1010): 400 x 50 output pixels, corners
+  // of 20. A fill inks the bar's shape clipped to its filled part: the width times the height, less the rounded
+  // corners inside that part (each 20 x 20 corner misses 1 - pi / 4 of its square).
+  GameObject& object = UiFactory::CreateObject(*canvas, "Bar", {0.5f, 0.5f}, {}, {800, 100});
+  Image& bar = object.AddComponent<Image>();
+  bar.color = Color{0.9f, 0.1f, 0.1f, 1};
+  bar.cornerRadius = 40;
+  bar.type = Image::Type::Filled;
+  const float corner = 20 * 20 * (1 - std::numbers::pi_v<float> / 4);
+  struct Case {
+    FillMethod method;
+    float amount;
+    float expected; // inked pixels
+  };
+  const Case cases[] = {
+      {FillMethod::Horizontal, 1.0f, 400 * 50 - 4 * corner},
+      {FillMethod::Horizontal, 0.5f, 200 * 50 - 2 * corner},
+      {FillMethod::Horizontal, 0.25f, 100 * 50 - 2 * corner},
+      {FillMethod::Vertical, 0.5f, 400 * 25 - 2 * corner},
+  };
+  for (const Case& c : cases) {
+    bar.fillMethod = c.method;
+    bar.fillAmount = c.amount;
+    const qb::Image shot = Shot();
+    const std::string what = (c.method == FillMethod::Horizontal ? "horizontal " : "vertical ") + std::to_string(c.amount);
+    EXPECT_NEAR(Inked(shot, Px(140), Px(910), Px(940), Px(1010)), c.expected, c.expected * 0.03f + 60) << what;
+    EXPECT_EQ(Inked(shot, 0, 0, 540, Px(900)) + Inked(shot, 0, Px(1020), 540, 960), 0) << what;
+    if (c.method == FillMethod::Horizontal) {
+      // The middle row is inked from the left end to the fill's end, and not past it.
+      const int end = Px(140 + 800 * c.amount);
+      EXPECT_FALSE(shot.GetPixel(Px(140) + 1, Px(960)) == kBackground) << what;
+      EXPECT_FALSE(shot.GetPixel(end - 2, Px(960)) == kBackground) << what;
+      if (c.amount < 1) {
+        EXPECT_TRUE(shot.GetPixel(end + 1, Px(960)) == kBackground) << what;
+      }
+    }
+  }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The avatar text form: the 40 little-endian bytes in Base64, both ways, and what unreadable text becomes.
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 #include "tests/support/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -45,30 +45,47 @@ TEST(AvatarRepresent, EncodesTheFortyBytesAsFiftySixCharacters) {
   }
 }
 
-TEST(AvatarRepresent, ParsesOrFallsBackToTheEmptyFemaleLook) {
+// Refused text (logged) is dropped: Parse gives nothing and the text constructor the empty female look. Blank
+// text is the empty look without a log line.
+TEST(AvatarRepresent, ParsesOrDropsWithALogLine) {
   AvatarRepresent male257;
   male257.sex = AvatarSex::Male;
   AvatarRepresent firstOf48;
   firstOf48.sex = AvatarSex::Male;
   firstOf48.accessoryID = 13000017;
+  AvatarRepresent lastIsMinusOne;
+  lastIsMinusOne.clothID = -1;
   struct Case {
     const char* text;
-    AvatarRepresent expected;
-    bool logged;
+    std::optional<AvatarRepresent> parsed; // nullopt: refused
   } cases[] = {
-      {"", {}, false},
-      {"  \t\n", {}, false},
-      {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", {}, true}, // 39 bytes
-      {"not base64 at all!", {}, true},
-      {"AQAAAFFdxgBBXcYAQl3GAENdxgBEXcYARl3GAEddxgBIXcYARV3GAA", {}, true},                   // padding missing
-      {"AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", male257, false},           // 257: low byte 1
-      {"AQAAAFFdxgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", firstOf48, false}, // 48 bytes
+      {"", AvatarRepresent{}},
+      {"  \t\n", AvatarRepresent{}},
+      {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", std::nullopt}, // 39 bytes
+      {"not base64 at all!", std::nullopt},
+      {"AQAAAFFdxgBBXcYAQl3GAENdxgBEXcYARl3GAEddxgBIXcYARV3GAA", std::nullopt},                 // padding missing
+      {"AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", male257},                    // 257: low byte 1
+      {"AQAAAFFdxgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", firstOf48},          // 48 bytes
+      {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA/////w==", lastIsMinusOne},           // the last id -1
+      {"AgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", std::nullopt},               // sex 2
+      {"/wAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", std::nullopt},               // sex 255
+      {"AgEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==", std::nullopt},               // 258: low byte 2
   };
   for (const Case& c : cases) {
     test::CapturingLogSink log;
-    EXPECT_EQ(AvatarRepresent(c.text), c.expected) << c.text;
-    EXPECT_EQ(log.Contains("avatar text", LogLevel::Error), c.logged) << c.text;
+    EXPECT_EQ(AvatarRepresent::Parse(c.text), c.parsed) << c.text;
+    EXPECT_EQ(AvatarRepresent(c.text), c.parsed.value_or(AvatarRepresent{})) << c.text;
+    EXPECT_EQ(log.Contains("avatar text", LogLevel::Error), !c.parsed) << c.text;
   }
+}
+
+// The item fields in the order of the text form: the value at byte 4 + 4i is the i-th of them.
+TEST(AvatarRepresent, ItemFieldsFollowTheTextForm) {
+  AvatarRepresent look;
+  for (std::size_t i = 0; i < AvatarRepresent::kItemCount; ++i) look.*AvatarRepresent::kItems[i] = static_cast<std::int32_t>(100 + i);
+  EXPECT_EQ(look, Look(AvatarSex::Female, {100, 101, 102, 103, 104, 105, 106, 107, 108}));
+  const auto bytes = look.ToBytes();
+  for (std::size_t i = 0; i < AvatarRepresent::kItemCount; ++i) EXPECT_EQ(bytes[4 + 4 * i], 100 + i) << i;
 }
 
 TEST(AvatarRepresent, TakesTheBodySlotAsClothAndIgnoresKeyNine) {

@@ -1,7 +1,8 @@
-#include "content/AvatarRepresent.h"
+#include "room/wire/AvatarRepresent.h"
 
 #include "engine/core/Log.h"
 #include "platform/base64/Base64.h"
+#include "room/wire/FrameBytes.h"
 
 #include <cctype>
 #include <vector>
@@ -9,27 +10,6 @@
 namespace qb {
 
 namespace {
-
-using Values = std::array<std::int32_t, 10>;
-
-Values ToValues(const AvatarRepresent& r) {
-  return {static_cast<std::int32_t>(r.sex),
-          r.accessoryID,
-          r.hairID,
-          r.headID,
-          r.mouthID,
-          r.eyeID,
-          r.pantsID,
-          r.socksID,
-          r.shoesID,
-          r.clothID};
-}
-
-std::int32_t ReadLittleEndian(const std::uint8_t* p) {
-  const std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return static_cast<std::int32_t>(v);
-}
 
 bool IsBlank(std::string_view text) {
   for (const char c : text)
@@ -51,40 +31,37 @@ AvatarRepresent::AvatarRepresent(AvatarSex sex_, const std::map<std::int32_t, st
       pantsID(PartOrZero(parts, AvatarBodyPart::Pants)), socksID(PartOrZero(parts, AvatarBodyPart::Socks)),
       shoesID(PartOrZero(parts, AvatarBodyPart::Shoes)), clothID(PartOrZero(parts, AvatarBodyPart::Body)) {}
 
-AvatarRepresent::AvatarRepresent(std::string_view text) {
-  if (IsBlank(text)) return;
+AvatarRepresent::AvatarRepresent(std::string_view text) : AvatarRepresent(Parse(text).value_or(AvatarRepresent{})) {}
+
+std::optional<AvatarRepresent> AvatarRepresent::Parse(std::string_view text) {
+  if (IsBlank(text)) return AvatarRepresent{};
   // Decoded into a buffer kept for the thread, so parsing the texts of a room's players does not allocate.
   thread_local std::vector<std::uint8_t> bytes;
   std::string error;
   if (!base64::Decode(text, bytes, error)) {
-    log::Error("avatar text dropped: not Base64 ({})", error);
-    return;
+    log::Error("avatar text unreadable: not Base64 ({})", error);
+    return std::nullopt;
   }
   if (bytes.size() < kByteSize) {
-    log::Error("avatar text dropped: {} bytes, {} needed", bytes.size(), kByteSize);
-    return;
+    log::Error("avatar text unreadable: {} bytes, {} needed", bytes.size(), kByteSize);
+    return std::nullopt;
   }
-  Values v{};
-  for (std::size_t i = 0; i < v.size(); ++i) v[i] = ReadLittleEndian(bytes.data() + i * sizeOfInt);
-  sex = static_cast<AvatarSex>(static_cast<std::uint8_t>(v[0] & 0xFF));
-  accessoryID = v[1];
-  hairID = v[2];
-  headID = v[3];
-  mouthID = v[4];
-  eyeID = v[5];
-  pantsID = v[6];
-  socksID = v[7];
-  shoesID = v[8];
-  clothID = v[9];
+  const std::uint8_t sexByte = bytes[0];
+  if (sexByte != static_cast<std::uint8_t>(AvatarSex::Female) && sexByte != static_cast<std::uint8_t>(AvatarSex::Male)) {
+    log::Error("avatar text unreadable: sex {} is neither female (0) nor male (1)", sexByte);
+    return std::nullopt;
+  }
+  AvatarRepresent look;
+  look.sex = static_cast<AvatarSex>(sexByte);
+  for (std::size_t i = 0; i < kItemCount; ++i) look.*kItems[i] = ReadInt32Le(bytes.data() + (i + 1) * sizeOfInt);
+  return look;
 }
 
 std::array<std::uint8_t, AvatarRepresent::kByteSize> AvatarRepresent::ToBytes() const {
   std::array<std::uint8_t, kByteSize> bytes{};
-  const Values v = ToValues(*this);
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const auto u = static_cast<std::uint32_t>(v[i]);
-    for (int b = 0; b < sizeOfInt; ++b) bytes[i * sizeOfInt + b] = static_cast<std::uint8_t>(u >> (8 * b));
-  }
+  WriteUInt32Le(bytes.data(), static_cast<std::uint8_t>(sex));
+  for (std::size_t i = 0; i < kItemCount; ++i)
+    WriteUInt32Le(bytes.data() + (i + 1) * sizeOfInt, static_cast<std::uint32_t>(this->*kItems[i]));
   return bytes;
 }
 

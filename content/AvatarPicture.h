@@ -47,6 +47,7 @@ using AvatarPicturePtr = std::shared_ptr<const AvatarPicture>;
 
 // `pixels` reduced `factor` times in each direction, each pixel the mean of its factor x factor block weighted by
 // alpha (so transparent pixels do not darken edges). Sizes not a multiple of `factor` lose their last partial block.
+// Transparent pixels next to the picture take the colour of their neighbours, so filtering does not darken the edge.
 Image ReduceImage(const Image& pixels, int factor);
 
 } // namespace qb

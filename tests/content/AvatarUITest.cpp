@@ -129,7 +129,7 @@ TEST_F(AvatarScreenshot, FigureTexturesHaveOneTexelAUnitAndIconsTheirPixels) {
   EXPECT_EQ(icon->Width(), kAvatarIconSize);
 }
 
-TEST(ReduceImage, EachPixelIsTheAlphaWeightedMeanOfItsBlock) {
+TEST(ReduceImage, EachPixelIsTheAlphaWeightedMeanOfItsBlockAndEdgesKeepTheirColour) {
   const Rgba8 red{255, 0, 0, 255}, clear{0, 0, 0, 0}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
   struct Case {
     const char* what;
@@ -139,7 +139,7 @@ TEST(ReduceImage, EachPixelIsTheAlphaWeightedMeanOfItsBlock) {
   const Case cases[] = {
       {"opaque: the mean", {black, white, black, white}, {128, 128, 128, 255}},
       {"half transparent: the colour kept, alpha halved", {red, clear, red, clear}, {255, 0, 0, 128}},
-      {"all transparent", {clear, clear, clear, clear}, {0, 0, 0, 0}},
+      {"all transparent: its neighbour's colour, still transparent", {clear, clear, clear, clear}, {9, 9, 9, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,8 +42,14 @@ const std::vector<Canvas*>& UiSystem::Canvases() {
         canvases_.push_back(canvas);
     }
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, canvases of one order in scene order. An insertion sort: there are a few canvases, and
+  // std::stable_sort would take a temporary buffer from the heap every frame.
+  for (std::size_t i = 1; i < canvases_.size(); ++i) {
+    Canvas* canvas = canvases_[i];
+    std::size_t j = i;
+    for (; j > 0 && canvases_[j - 1]->sortingOrder > canvas->sortingOrder; --j) canvases_[j] = canvases_[j - 1];
+    canvases_[j] = canvas;
+  }
   return canvases_;
 }
 

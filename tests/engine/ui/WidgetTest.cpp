@@ -3,6 +3,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -164,6 +165,22 @@ TEST_F(Widgets, SliderFollowsThePointer) {
   slider.interactable = false;
   Click({200, 960});
   EXPECT_EQ(slider.value(), 10);
+}
+
+// Canvases draw (and are hit-tested) by sorting order; canvases of one order keep their scene order, and switched-off
+// ones are left out.
+TEST_F(Widgets, CanvasesComeBySortingOrderThenSceneOrder) {
+  Scene& scene = driver->ActiveScene();
+  GameObject& top = UiFactory::CreateCanvas(scene, "top", 2);
+  GameObject& under = UiFactory::CreateCanvas(scene, "under", -1);
+  GameObject& middle = UiFactory::CreateCanvas(scene, "middle", 1);
+  GameObject& second = UiFactory::CreateCanvas(scene, "second", 0);
+  GameObject& alsoTop = UiFactory::CreateCanvas(scene, "alsoTop", 2);
+  GameObject& off = UiFactory::CreateCanvas(scene, "off", 1);
+  off.SetActive(false);
+  std::vector<GameObject*> order;
+  for (Canvas* c : driver->System<UiSystem>().Canvases()) order.push_back(&c->gameObject());
+  EXPECT_EQ(order, (std::vector<GameObject*>{&under, canvas, &second, &middle, &top, &alsoTop}));
 }
 
 } // namespace

@@ -271,7 +271,7 @@ void SdlRenderDevice::DrawTriangles(const Texture* texture, std::span<const Vert
   } else if (listing_) {
     const bool defer = Defer(texture);
     if (listing_) {
-      // A textured command is exact under a narrower clip only when it is all kept copies.
+      // A textured command is exact under a narrower clip only when it is all upright quads (the device's copies).
       bool whole = false;
       if (texture != nullptr) {
         const Vertex* data = Mapped(vertices, shading);
@@ -512,21 +512,24 @@ bool SdlRenderDevice::UprightQuad(const Vertex* data, std::size_t count, std::sp
       !(A.uv.y < C.uv.y))
     return false;
   if (!(A.color == B.color && A.color == C.color && A.color == D.color)) return false;
-  const auto whole = [](float f) { return static_cast<int>(std::floor(std::clamp(f, -1e7f, 1e7f))); };
-  const int x0 = whole(A.position.x), y0 = whole(A.position.y);
-  rect.dst = {x0, y0, whole(C.position.x) - x0, whole(C.position.y) - y0};
+  // Whole pixels and texels as the renderer's own copy takes them (truncated), so the pictures stay its.
+  if (A.uv.x < 0 || A.uv.y < 0 || C.uv.x > 1 || C.uv.y > 1) return false;
+  const auto whole = [](float f) { return static_cast<int>(std::clamp(f, -1e7f, 1e7f)); };
+  rect.dst = {whole(A.position.x), whole(A.position.y), whole(C.position.x - A.position.x),
+              whole(C.position.y - A.position.y)};
   const float tw = static_cast<float>(texture.Width()), th = static_cast<float>(texture.Height());
-  const int u0 = std::clamp(static_cast<int>(std::lround(A.uv.x * tw)), 0, texture.Width() - 1);
-  const int v0 = std::clamp(static_cast<int>(std::lround(A.uv.y * th)), 0, texture.Height() - 1);
-  const int u1 = std::clamp(static_cast<int>(std::lround(C.uv.x * tw)), u0 + 1, texture.Width());
-  const int v1 = std::clamp(static_cast<int>(std::lround(C.uv.y * th)), v0 + 1, texture.Height());
-  rect.src = {u0, v0, u1 - u0, v1 - v0};
+  const int u0 = whole(A.uv.x * tw), v0 = whole(A.uv.y * th);
+  // A sliver of a texel (a slice cut to a clip) is still that texel.
+  const SDL_Rect src{u0, v0, std::max(1, whole(C.uv.x * tw - static_cast<float>(u0))),
+                     std::max(1, whole(C.uv.y * th - static_cast<float>(v0)))};
+  const SDL_Rect bounds{0, 0, texture.Width(), texture.Height()};
+  if (!SDL_IntersectRect(&src, &bounds, &rect.src)) rect.src = {0, 0, 0, 0};
   rect.color = A.color;
   return true;
 }
 
 void SdlRenderDevice::DrawCopy(SDL_Texture* handle, const Texture& texture, Shading shading, const CopyRect& rect) {
-  if (rect.dst.w <= 0 || rect.dst.h <= 0) return;
+  if (rect.dst.w <= 0 || rect.dst.h <= 0 || rect.src.w <= 0 || rect.src.h <= 0) return;
   if (rect.src.w == rect.dst.w && rect.src.h == rect.dst.h) {
     SDL_SetTextureColorMod(handle, rect.color.r, rect.color.g, rect.color.b);
     SDL_SetTextureAlphaMod(handle, rect.color.a);

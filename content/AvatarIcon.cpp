@@ -54,7 +54,7 @@ AvatarPicturePtr MakeAvatarIcon(const AvatarData& item, AvatarPicturePtr head) {
     FrameAvatarPart(layers, item.bodyPart, head);
     PaintAvatarItem(layers, item);
     return layers.Compose(AvatarIconFrame(item.bodyPart), kAvatarIconSize, kAvatarIconSize);
-  });
+  }, AvatarPictureKind::Icon);
 }
 
 } // namespace qb

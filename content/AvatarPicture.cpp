@@ -1,6 +1,9 @@
 #include "content/AvatarPicture.h"
 
+#include "content/AvatarArt.h"
 #include "engine/render/RenderDevice.h"
+
+#include <algorithm>
 
 namespace qb {
 
@@ -11,10 +14,62 @@ const Image& AvatarPicture::Pixels() const {
 
 Sprite AvatarPicture::GetSprite(RenderDevice& device) const {
   if (textureDevice_ != &device) {
-    texture_ = Pixels().Empty() ? nullptr : device.CreateTexture(Pixels());
+    const Image drawn = pixels_ || !draw_ ? Image() : draw_();
+    const Image& pixels = pixels_ ? *pixels_ : drawn;
+    if (pixels.Empty())
+      texture_ = nullptr;
+    else if (kind_ == AvatarPictureKind::FigureLayer)
+      texture_ = device.CreateTexture(ReduceImage(pixels, avatar_art::kPixelsPerUnit));
+    else
+      texture_ = device.CreateTexture(pixels);
     textureDevice_ = &device;
   }
   return Sprite{texture_, {}, {}};
+}
+
+Image ReduceImage(const Image& pixels, int factor) {
+  if (factor <= 1) return pixels;
+  Image out(pixels.Width() / factor, pixels.Height() / factor);
+  const float samples = static_cast<float>(factor * factor);
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int dy = 0; dy < factor; ++dy) {
+        for (int dx = 0; dx < factor; ++dx) {
+          const Rgba8 p = pixels.GetPixel(x * factor + dx, y * factor + dy);
+          r += static_cast<float>(p.r) * p.a;
+          g += static_cast<float>(p.g) * p.a;
+          b += static_cast<float>(p.b) * p.a;
+          a += p.a;
+        }
+      }
+      if (a <= 0) continue;
+      const auto channel = [&](float sum) { return static_cast<std::uint8_t>(sum / a + 0.5f); };
+      out.SetPixel(x, y, Rgba8{channel(r), channel(g), channel(b), static_cast<std::uint8_t>(a / samples + 0.5f)});
+    }
+  }
+  // A transparent pixel next to the picture takes its neighbours' colour (still transparent): a texture sampled
+  // between the two then blends towards the picture's edge colour, not towards black.
+  const Image reduced = out;
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) {
+      if (reduced.GetPixel(x, y).a != 0) continue;
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, out.Height() - 1); ++ny) {
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, out.Width() - 1); ++nx) {
+          const Rgba8 p = reduced.GetPixel(nx, ny);
+          r += static_cast<float>(p.r) * p.a;
+          g += static_cast<float>(p.g) * p.a;
+          b += static_cast<float>(p.b) * p.a;
+          a += p.a;
+        }
+      }
+      if (a <= 0) continue;
+      const auto channel = [&](float sum) { return static_cast<std::uint8_t>(sum / a + 0.5f); };
+      out.SetPixel(x, y, Rgba8{channel(r), channel(g), channel(b), 0});
+    }
+  }
+  return out;
 }
 
 } // namespace qb

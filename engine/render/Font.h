@@ -1,9 +1,10 @@
-// A font face at one pixel size whose glyphs are rasterised on first use into atlas textures, so text draws
-// as textured quads. Metrics come from the rasteriser. Main thread only (it uploads to the device).
+// A font face at one pixel size whose glyphs are rasterised on first use into a glyph atlas (shared with the
+// provider's other fonts), so text draws as textured quads. Metrics come from the rasteriser. Main thread only (it uploads to the device).
 #pragma once
 
 #include "engine/render/Color.h"
 #include "engine/render/Glyph.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/GlyphRasterizer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
@@ -12,13 +13,13 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace qb {
 
 class Font {
 public:
-  Font(RenderDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer);
+  // Glyphs go into `atlas`, which the fonts of a provider share and which must outlive the font.
+  Font(std::unique_ptr<GlyphRasterizer> rasterizer, GlyphAtlas& atlas);
 
   const FontMetrics& Metrics() const { return metrics_; }
   int PixelSize() const { return metrics_.pixelSize; }
@@ -39,23 +40,10 @@ public:
   // Draws a UTF-8 string on one line from the pen position on the baseline; returns the pen after it.
   Vec2 DrawString(RenderDevice& device, std::string_view utf8, Vec2 pen, Color color, float scale = 1);
 
-  // The atlas pages made so far.
-  std::size_t AtlasPageCount() const { return pages_.size(); }
-
 private:
-  struct Page {
-    TexturePtr texture;
-    int shelfY = 0;
-    int shelfHeight = 0;
-    int cursorX = 0;
-  };
-  bool Place(int width, int height, Page*& page, int& x, int& y);
-
-  RenderDevice& device_;
   std::unique_ptr<GlyphRasterizer> rasterizer_;
+  GlyphAtlas& atlas_;
   FontMetrics metrics_;
-  int pageSize_;
-  std::vector<Page> pages_;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 

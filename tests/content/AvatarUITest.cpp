@@ -1,5 +1,8 @@
 // The avatar view: a headless screenshot of a painted avatar of each sex and one in grey (written to
-// content_avatars.png), the grey switch changing the images once, and the seeded random face.
+// content_avatars.png), texture sizes of figure layers and icons, the reduction of pictures to texture size, the
+// grey switch changing the images once, and the seeded random face.
+#include "content/AvatarIcon.h"
+#include "content/AvatarStorage.h"
 #include "content/AvatarUI.h"
 #include "content/RandomSample.h"
 #include "engine/core/Random.h"
@@ -108,6 +111,46 @@ TEST_F(AvatarScreenshot, AHiddenAvatarDrawsItsPicturesWhenShown) {
   ASSERT_TRUE(avatar.image(AvatarLayer::Head).sprite);
   EXPECT_NE(avatar.image(AvatarLayer::Head).sprite->texture, nullptr);
   EXPECT_TRUE(avatar.image(AvatarLayer::Head).enabled());
+}
+
+TEST_F(AvatarScreenshot, FigureTexturesHaveOneTexelAUnitAndIconsTheirPixels) {
+  LoadCatalogue();
+  const AvatarData* head = AvatarStorage::TryGetSprite(MaleLook().headID);
+  ASSERT_NE(head, nullptr);
+  const TexturePtr layer = head->sprite->GetSprite(platform->Device()).texture;
+  ASSERT_NE(layer, nullptr);
+  const RectF rect = avatar_art::LayerRect(AvatarLayer::Head);
+  EXPECT_EQ(layer->Width(), static_cast<int>(rect.width));
+  EXPECT_EQ(layer->Height(), static_cast<int>(rect.height));
+  // The pixels stay at the drawing resolution, for the icons composed from them.
+  EXPECT_EQ(head->sprite->Pixels().Width(), static_cast<int>(rect.width) * avatar_art::kPixelsPerUnit);
+  const TexturePtr icon = head->icon->GetSprite(platform->Device()).texture;
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->Width(), kAvatarIconSize);
+}
+
+TEST(ReduceImage, EachPixelIsTheAlphaWeightedMeanOfItsBlockAndEdgesKeepTheirColour) {
+  const Rgba8 red{255, 0, 0, 255}, clear{0, 0, 0, 0}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
+  struct Case {
+    const char* what;
+    Rgba8 block[4];
+    Rgba8 expected;
+  };
+  const Case cases[] = {
+      {"opaque: the mean", {black, white, black, white}, {128, 128, 128, 255}},
+      {"half transparent: the colour kept, alpha halved", {red, clear, red, clear}, {255, 0, 0, 128}},
+      {"all transparent: its neighbour's colour, still transparent", {clear, clear, clear, clear}, {9, 9, 9, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qb::Image pixels(5, 3, Rgba8{9, 9, 9, 255}); // the odd last column and row are dropped
+    for (int i = 0; i < 4; ++i) pixels.SetPixel(2 + i % 2, i / 2, c.block[i]);
+    const qb::Image reduced = ReduceImage(pixels, 2);
+    ASSERT_EQ(reduced.Width(), 2);
+    ASSERT_EQ(reduced.Height(), 1);
+    EXPECT_EQ(reduced.GetPixel(1, 0), c.expected);
+    EXPECT_EQ(reduced.GetPixel(0, 0), (Rgba8{9, 9, 9, 255}));
+  }
 }
 
 TEST_F(AvatarTest, GreySwitchChangesTheImagesOnlyOnAChange) {

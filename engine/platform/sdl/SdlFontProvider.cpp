@@ -2,7 +2,6 @@
 #include "engine/platform/sdl/SdlFontProvider.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/sdl/SdlGlyphRasterizer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,16 +16,23 @@ std::unique_ptr<SdlFontProvider> SdlFontProvider::Open(RenderDevice& device) {
     return nullptr;
   }
   std::unique_ptr<SdlFontProvider> provider(new SdlFontProvider(device, *files));
-  // Open one face now, so a broken file is reported here rather than at the first text.
-  if (!SdlGlyphRasterizer::Open(files->regular, FontLocator::kSimplifiedChineseFace, 16)) return nullptr;
+  // Open the regular face now, so a broken file is reported here rather than at the first text.
+  if (!provider->Face(files->regular)) return nullptr;
   return provider;
 }
 
-SdlFontProvider::SdlFontProvider(RenderDevice& device, FontFiles files) : device_(device), files_(std::move(files)) {}
+SdlFontProvider::SdlFontProvider(RenderDevice& device, FontFiles files) : files_(std::move(files)), atlas_(device) {}
 
 SdlFontProvider::~SdlFontProvider() {
   fonts_.clear();
+  faces_.clear();
   TTF_Quit();
+}
+
+std::shared_ptr<SdlFontFace> SdlFontProvider::Face(const std::string& path) {
+  auto& slot = faces_[path];
+  if (!slot) slot = SdlFontFace::Open(path, FontLocator::kSimplifiedChineseFace);
+  return slot;
 }
 
 Font& SdlFontProvider::GetFont(FontWeight weight, int pixelSize) {
@@ -34,11 +40,10 @@ Font& SdlFontProvider::GetFont(FontWeight weight, int pixelSize) {
   auto& slot = fonts_[{weight, pixelSize}];
   if (!slot) {
     const std::string& path = weight == FontWeight::Bold ? files_.bold : files_.regular;
-    auto rasterizer = SdlGlyphRasterizer::Open(path, FontLocator::kSimplifiedChineseFace, pixelSize);
-    if (!rasterizer && weight == FontWeight::Bold)
-      rasterizer = SdlGlyphRasterizer::Open(files_.regular, FontLocator::kSimplifiedChineseFace, pixelSize);
+    auto rasterizer = SdlGlyphRasterizer::Open(Face(path), pixelSize);
+    if (!rasterizer && weight == FontWeight::Bold) rasterizer = SdlGlyphRasterizer::Open(Face(files_.regular), pixelSize);
     if (!rasterizer) throw std::runtime_error("cannot open the interface font " + path);
-    slot = std::make_unique<Font>(device_, std::move(rasterizer));
+    slot = std::make_unique<Font>(std::move(rasterizer), atlas_);
   }
   return *slot;
 }

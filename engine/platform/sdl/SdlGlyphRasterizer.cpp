@@ -7,38 +7,70 @@
 
 namespace qb {
 
-std::unique_ptr<SdlGlyphRasterizer> SdlGlyphRasterizer::Open(const std::string& path, int faceIndex, int pixelSize) {
-  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, faceIndex);
+namespace {
+
+// The pixel size the faces are opened at; any other is set on first use.
+constexpr int kOpenSize = 16;
+
+} // namespace
+
+std::shared_ptr<SdlFontFace> SdlFontFace::Open(const std::string& path, int faceIndex) {
+  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), kOpenSize, faceIndex);
   if (font == nullptr) {
-    log::Error("cannot open font {} (face {}) at {}px: {}", path, faceIndex, pixelSize, TTF_GetError());
+    log::Error("cannot open font {} (face {}): {}", path, faceIndex, TTF_GetError());
     return nullptr;
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  return std::unique_ptr<SdlGlyphRasterizer>(new SdlGlyphRasterizer(font, pixelSize));
+  return std::shared_ptr<SdlFontFace>(new SdlFontFace(font, path, kOpenSize));
 }
 
-SdlGlyphRasterizer::SdlGlyphRasterizer(TTF_Font* font, int pixelSize) : font_(font) {
-  metrics_.pixelSize = pixelSize;
-  metrics_.ascent = static_cast<float>(TTF_FontAscent(font));
-  metrics_.descent = static_cast<float>(-TTF_FontDescent(font));
-  metrics_.lineHeight = static_cast<float>(TTF_FontLineSkip(font));
-}
+SdlFontFace::SdlFontFace(TTF_Font* font, std::string path, int pixelSize)
+    : font_(font), path_(std::move(path)), pixelSize_(pixelSize) {}
 
-SdlGlyphRasterizer::~SdlGlyphRasterizer() {
+SdlFontFace::~SdlFontFace() {
   if (TTF_WasInit()) TTF_CloseFont(font_);
 }
 
-bool SdlGlyphRasterizer::HasGlyph(char32_t codepoint) const {
+TTF_Font* SdlFontFace::At(int pixelSize) {
+  if (pixelSize != pixelSize_) {
+    if (TTF_SetFontSize(font_, pixelSize) != 0) {
+      log::Error("font {}: cannot set {}px: {}", path_, pixelSize, TTF_GetError());
+      return nullptr;
+    }
+    pixelSize_ = pixelSize;
+  }
+  return font_;
+}
+
+bool SdlFontFace::HasGlyph(char32_t codepoint) const {
   return TTF_GlyphIsProvided32(font_, static_cast<Uint32>(codepoint)) != 0;
 }
 
+std::unique_ptr<SdlGlyphRasterizer> SdlGlyphRasterizer::Open(std::shared_ptr<SdlFontFace> face, int pixelSize) {
+  TTF_Font* font = face ? face->At(pixelSize) : nullptr;
+  if (font == nullptr) return nullptr;
+  FontMetrics metrics;
+  metrics.pixelSize = pixelSize;
+  metrics.ascent = static_cast<float>(TTF_FontAscent(font));
+  metrics.descent = static_cast<float>(-TTF_FontDescent(font));
+  metrics.lineHeight = static_cast<float>(TTF_FontLineSkip(font));
+  return std::unique_ptr<SdlGlyphRasterizer>(new SdlGlyphRasterizer(std::move(face), metrics));
+}
+
+SdlGlyphRasterizer::SdlGlyphRasterizer(std::shared_ptr<SdlFontFace> face, const FontMetrics& metrics)
+    : face_(std::move(face)), metrics_(metrics) {}
+
+bool SdlGlyphRasterizer::HasGlyph(char32_t codepoint) const { return face_->HasGlyph(codepoint); }
+
 std::optional<GlyphBitmap> SdlGlyphRasterizer::Rasterize(char32_t codepoint) {
+  TTF_Font* font = face_->At(metrics_.pixelSize);
+  if (font == nullptr) return std::nullopt;
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-  if (TTF_GlyphMetrics32(font_, static_cast<Uint32>(codepoint), &minX, &maxX, &minY, &maxY, &advance) != 0)
+  if (TTF_GlyphMetrics32(font, static_cast<Uint32>(codepoint), &minX, &maxX, &minY, &maxY, &advance) != 0)
     return std::nullopt;
   GlyphBitmap bitmap;
   bitmap.advance = static_cast<float>(advance);
-  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font_, static_cast<Uint32>(codepoint), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(codepoint), SDL_Color{255, 255, 255, 255});
   if (rendered == nullptr) return bitmap; // blank glyph (a space): nothing to draw
   SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(rendered);
@@ -67,7 +99,7 @@ std::optional<GlyphBitmap> SdlGlyphRasterizer::Rasterize(char32_t codepoint) {
     }
     // A glyph reaching left of the pen is shifted right inside the surface by SDL_ttf.
     bitmap.bearingX = left + std::min(minX, 0);
-    bitmap.bearingY = TTF_FontAscent(font_) - top;
+    bitmap.bearingY = TTF_FontAscent(font) - top;
   }
   SDL_FreeSurface(surface);
   return bitmap;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace qb {
@@ -73,9 +72,7 @@ TexturePtr SdlRenderDevice::CreateTexture(const Image& pixels, TextureFilter fil
   SDL_UpdateTexture(texture, nullptr, pixels.Data(), pixels.Pitch());
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  auto result = std::make_shared<SdlTexture>(texture, pixels.Width(), pixels.Height(), false, alive_);
-  result->Pixels() = pixels;
-  return result;
+  return std::make_shared<SdlTexture>(texture, pixels.Width(), pixels.Height(), false, alive_);
 }
 
 TexturePtr SdlRenderDevice::CreateRenderTarget(int width, int height) {
@@ -116,10 +113,6 @@ void SdlRenderDevice::UpdateTexture(Texture& texture, int x, int y, int width, i
   const SDL_Rect rect{left, top, right - left, bottom - top};
   Changing(*sdl);
   SDL_UpdateTexture(sdl->Handle(), &rect, first, pitch);
-  Image& copy = sdl->Pixels();
-  for (int row = 0; row < rect.h; ++row)
-    std::memcpy(copy.Data() + (static_cast<std::size_t>(top + row) * copy.Width() + left) * 4,
-                first + static_cast<std::ptrdiff_t>(row) * pitch, static_cast<std::size_t>(rect.w) * 4);
   sdl->greyStale = true;
 }
 
@@ -246,16 +239,32 @@ void SdlRenderDevice::DrawQuad(const QuadDraw& quad) {
 }
 
 SDL_Texture* SdlRenderDevice::GreyTexture(SdlTexture& texture) {
-  Image pixels = texture.IsRenderTarget() ? ReadPixels(&texture) : Image();
-  Image& source = texture.IsRenderTarget() ? pixels : texture.Pixels();
   if (!texture.IsRenderTarget() && !texture.greyStale && texture.grey != nullptr) return texture.grey;
   if (texture.grey == nullptr) {
-    texture.grey = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.Width(),
+    // A render target too: a pixel texture keeps no copy of its pixels, so they are copied into the grey texture
+    // on the device and read back from there.
+    texture.grey = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, texture.Width(),
                                      texture.Height());
     if (texture.grey == nullptr) return texture.Handle();
     SDL_SetTextureBlendMode(texture.grey, SDL_BLENDMODE_BLEND);
   }
-  Image grey = source;
+  Image grey;
+  if (texture.IsRenderTarget()) {
+    grey = ReadPixels(&texture);
+  } else {
+    grey = Image(texture.Width(), texture.Height());
+    SDL_SetRenderTarget(renderer_, texture.grey);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(texture.Handle(), SDL_BLENDMODE_NONE); // an exact copy, alpha included
+    SDL_RenderCopy(renderer_, texture.Handle(), nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture.Handle(), SDL_BLENDMODE_BLEND);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, grey.Data(), grey.Pitch()) != 0) {
+      log::Error("render device: texture read-back failed: {}", SDL_GetError());
+      grey = Image();
+    }
+    ApplyTarget();
+  }
+  if (grey.Empty()) return texture.Handle();
   std::uint8_t* p = grey.Data();
   for (std::size_t i = 0; i < grey.SizeBytes(); i += 4) p[i] = p[i + 1] = p[i + 2] = Luma(p[i], p[i + 1], p[i + 2]);
   SDL_UpdateTexture(texture.grey, nullptr, grey.Data(), grey.Pitch());

@@ -1,8 +1,7 @@
-// A texture of the SDL render device. Pixel textures keep a CPU copy of their pixels, from which the grey variant
-// is made on demand. After the device is gone the SDL texture has been freed with the renderer and is not touched.
+// A texture of the SDL render device, with the grey variant the device makes from it on demand (no CPU copy of the
+// pixels is kept). After the device is gone the SDL texture has been freed with the renderer and is not touched.
 #pragma once
 
-#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
@@ -23,8 +22,6 @@ public:
   bool IsRenderTarget() const override { return renderTarget_; }
 
   SDL_Texture* Handle() const { return texture_; }
-  // The CPU copy of a pixel texture (empty for render targets).
-  Image& Pixels() { return pixels_; }
   SDL_Texture* grey = nullptr;
   bool greyStale = true;
 
@@ -34,7 +31,6 @@ private:
   int height_;
   bool renderTarget_;
   std::weak_ptr<bool> deviceAlive_;
-  Image pixels_;
 };
 
 } // namespace qb

@@ -1,9 +1,10 @@
 // Drawing through the SDL software renderer, headless, checked pixel by pixel: strokes, caps, polylines in render
 // targets (clip, shading, gradients) and on the screen, the render-texture pool, grey shading, clipping, the
-// letter-boxed screen, CJK text and PNG/JPEG coding.
+// letter-boxed screen, the glyph atlas, CJK text and PNG/JPEG coding.
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include "engine/render/CaptureCamera.h"
+#include "engine/render/GlyphAtlas.h"
 #include "engine/render/LineTessellator.h"
 #include "engine/render/RenderTexturePool.h"
 #include "tests/support/CapturingLogSink.h"
@@ -329,6 +330,104 @@ TEST_F(SdlDrawingTest, GreyShadingDesaturatesTexturesAndColours) {
   EXPECT_NEAR(left.r, 77, 2);
   EXPECT_EQ(right.r, right.b);
   EXPECT_NEAR(right.g, 150, 2);
+}
+
+TEST_F(SdlDrawingTest, GreyVariantOfAPixelTextureIsTheLumaOfItsPixelsAndFollowsUpdates) {
+  // Four 8-pixel blocks of a 16 x 16 texture, the last one transparent (it must stay so in the grey variant).
+  const Rgba8 blocks[4] = {{200, 40, 10, 255}, {10, 220, 90, 255}, {30, 60, 250, 255}, {255, 255, 255, 0}};
+  Image pixels(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) pixels.SetPixel(x, y, blocks[(y / 8) * 2 + x / 8]);
+  TexturePtr texture = Device().CreateTexture(pixels, TextureFilter::Nearest);
+  TexturePtr target = Device().CreateRenderTarget(16, 16);
+  const auto drawGrey = [&] {
+    Device().SetRenderTarget(target.get());
+    Device().Clear(Color::Clear());
+    QuadDraw quad = QuadDraw::Rect({0, 0, 16, 16}, Color::White(), texture.get());
+    quad.shading = Shading::Grey;
+    Device().DrawQuad(quad);
+    Device().SetRenderTarget(nullptr);
+    return Device().ReadPixels(target.get());
+  };
+  const auto luma = [](Rgba8 c) {
+    const auto y = static_cast<std::uint8_t>((77 * c.r + 150 * c.g + 29 * c.b + 128) >> 8);
+    return Rgba8{y, y, y, c.a};
+  };
+  Image grey = drawGrey();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grey.GetPixel((i % 2) * 8 + 4, (i / 2) * 8 + 4), i == 3 ? Rgba8{} : luma(blocks[i]));
+  }
+  // The texture's own pixels are untouched by making the variant: drawn normally they keep their colour.
+  Device().SetRenderTarget(target.get());
+  Device().Clear(Color::Clear());
+  Device().DrawQuad(QuadDraw::Rect({0, 0, 16, 16}, Color::White(), texture.get()));
+  Device().SetRenderTarget(nullptr);
+  EXPECT_EQ(Device().ReadPixels(target.get()).GetPixel(4, 4), blocks[0]);
+  // An update of part of the texture shows in the grey variant drawn next; the rest stays.
+  const Rgba8 yellow{250, 230, 20, 255};
+  const Image patch(8, 8, yellow);
+  Device().UpdateTexture(*texture, 0, 0, 8, 8, patch.Data(), patch.Pitch());
+  grey = drawGrey();
+  EXPECT_EQ(grey.GetPixel(4, 4), luma(yellow));
+  EXPECT_EQ(grey.GetPixel(12, 4), luma(blocks[1]));
+  EXPECT_EQ(Device().RenderTarget(), nullptr);
+}
+
+TEST_F(SdlDrawingTest, GlyphAtlasGrowsPageByPageAndKeepsEarlierGlyphs) {
+  GlyphAtlas atlas(Device());
+  struct Placed {
+    GlyphAtlas::Region region;
+    int width, height;
+    std::uint8_t coverage;
+  };
+  std::vector<Placed> placed;
+  const auto add = [&](int width, int height, std::uint8_t coverage) {
+    const std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(width) * height, coverage);
+    const std::optional<GlyphAtlas::Region> region = atlas.Add(width, height, bitmap);
+    ASSERT_TRUE(region.has_value());
+    placed.push_back({*region, width, height, coverage});
+  };
+  // Glyphs of mixed sizes, more than the first pages hold, then one larger than the largest page.
+  for (int i = 0; i < 300; ++i) add(20 + i % 3 * 15, 30 + i % 5 * 8, static_cast<std::uint8_t>(1 + i % 250));
+  add(1500, 1200, 77);
+  ASSERT_GE(atlas.PageCount(), 4u);
+  EXPECT_EQ(atlas.PageSize(0), GlyphAtlas::kFirstPageSize);
+  for (std::size_t page = 1; page + 1 < atlas.PageCount(); ++page)
+    EXPECT_EQ(atlas.PageSize(page), std::min(atlas.PageSize(page - 1) * 2, GlyphAtlas::kMaxPageSize));
+  EXPECT_EQ(atlas.PageSize(atlas.PageCount() - 1), 2048);
+  // No two glyphs share a pixel.
+  struct Box {
+    const Texture* texture;
+    int x, y, w, h;
+  };
+  std::vector<Box> boxes;
+  for (const Placed& p : placed) {
+    const float side = static_cast<float>(p.region.texture->Width());
+    boxes.push_back({p.region.texture, static_cast<int>(std::lround(p.region.uv.x * side)),
+                     static_cast<int>(std::lround(p.region.uv.y * side)), p.width, p.height});
+  }
+  for (std::size_t a = 0; a < boxes.size(); ++a)
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const Box &p = boxes[a], &q = boxes[b];
+      const bool apart = p.texture != q.texture || p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y ||
+                         q.y + q.h <= p.y;
+      ASSERT_TRUE(apart) << "glyphs " << a << " and " << b << " overlap";
+    }
+  // Every glyph, the first ones included, still shows its own coverage.
+  TexturePtr target = Device().CreateRenderTarget(64, 64);
+  for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
+    const Placed& p = placed[i];
+    Device().SetRenderTarget(target.get());
+    Device().Clear(Color::Clear());
+    QuadDraw quad = QuadDraw::Rect({0, 0, static_cast<float>(p.width), static_cast<float>(p.height)}, Color::White(),
+                                   p.region.texture);
+    quad.uv = p.region.uv;
+    Device().DrawQuad(quad);
+    Device().SetRenderTarget(nullptr);
+    const Rgba8 centre = Device().ReadPixels(target.get()).GetPixel(p.width / 2, p.height / 2);
+    ASSERT_NEAR(centre.a, p.coverage, 1) << "glyph " << i;
+  }
 }
 
 TEST_F(SdlDrawingTest, ClipRectangleLimitsDrawing) {

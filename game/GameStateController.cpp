@@ -50,8 +50,8 @@ struct DialogAnswer {
 
 void GameStateController::Awake() {
   instance = this;
-  pendingData.reserve(32);
-  drainedData_.reserve(32);
+  pendingData.slots.reserve(32);
+  drainedData_.slots.reserve(32);
   currentJson.clear();
   muteDismissRoomMessageTime = 0;
   gameKickedOff = false;
@@ -92,7 +92,7 @@ void GameStateController::OnDestroy() {
   }
   {
     std::lock_guard lock(locker);
-    pendingData.clear();
+    pendingData = {};
   }
   currentJson.clear();
   if (instance == this) instance = nullptr;
@@ -109,7 +109,7 @@ GameStateJson GameStateController::GetCurrentState(const std::string& roomID) co
 
 std::size_t GameStateController::PendingDataCount() {
   std::lock_guard lock(locker);
-  return pendingData.size();
+  return pendingData.count;
 }
 
 std::size_t GameStateController::PendingChatCount() {
@@ -119,7 +119,10 @@ std::size_t GameStateController::PendingChatCount() {
 
 void GameStateController::OnMessageFromServer(const ServerMessageEvent& e) {
   std::lock_guard lock(locker);
-  pendingData.emplace_back(e.roomId, e.data);
+  if (pendingData.count == pendingData.slots.size()) pendingData.slots.emplace_back();
+  auto& [roomId, text] = pendingData.slots[pendingData.count++];
+  roomId.assign(e.roomId);
+  text.assign(e.data);
 }
 
 void GameStateController::OnMessageFromOtherPlayer(const PlayerMessageEvent& e, const PlayerMessageJson& message) {
@@ -199,11 +202,16 @@ void GameStateController::ShowKickedOffDialog() {
 void GameStateController::HandleServerRecords() {
   {
     std::lock_guard lock(locker);
-    drainedData_.swap(pendingData);
+    std::swap(drainedData_, pendingData);
   }
   // Handled without the lock: a handler (a dialog, an event subscriber) may queue records again.
-  for (const auto& [roomId, text] : drainedData_) HandleServerRecord(roomId, text);
-  drainedData_.clear();
+  constexpr std::size_t kKeptRecordBytes = 64 * 1024;
+  for (std::size_t i = 0; i < drainedData_.count; ++i) {
+    auto& [roomId, text] = drainedData_.slots[i];
+    HandleServerRecord(roomId, text);
+    if (text.capacity() > kKeptRecordBytes) std::string().swap(text);
+  }
+  drainedData_.count = 0;
 }
 
 void GameStateController::HandleServerRecord(const std::string& roomId, const std::string& text) {

@@ -261,14 +261,21 @@ private:
   Routine EnterRoom(std::string roomId, bool& isInRoom);
   Routine VersionDialog(std::int32_t version);
 
+  // Records of the game server in arrival order: the first `count` slots, (room id, record JSON text). The slots'
+  // strings are reused from record to record, so a record no longer than the earlier ones is queued without
+  // taking memory; a slot that held an exceptionally long record gives its memory back once it has been handled.
+  struct PendingRecords {
+    std::vector<std::pair<std::string, std::string>> slots;
+    std::size_t count = 0;
+  };
   // `locker` guards pendingData, `locker2` guards pendingChat; no operation takes both.
   std::mutex locker;
-  std::vector<std::pair<std::string, std::string>> pendingData; // (room id, record JSON text)
+  PendingRecords pendingData;
   std::mutex locker2;
   std::deque<PendingChatLine> pendingChat;
 
   // Scratch of the drains, kept so the queues keep their capacity.
-  std::vector<std::pair<std::string, std::string>> drainedData_;
+  PendingRecords drainedData_;
   std::deque<PendingChatLine> drainedChat_;
 
   // The room whose protocol version was refused: it is left once and its dialog shown once, until the room is no

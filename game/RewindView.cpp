@@ -15,7 +15,6 @@
 #include "game/GameStateController.h"
 #include "game/GameStateJson.h"
 #include "game/LeaveGameEarly.h"
-#include "game/RoundSends.h"
 #include "game/StageWidgets.h"
 #include "room/NetworkManager.h"
 #include "room/PlayerVoteV2.h"
@@ -186,6 +185,15 @@ void RewindViewLikeButton::ShakeOnly() {
   if (!gameObject().activeInHierarchy()) return;
   FinishAnimations();
   Animate();
+}
+
+void RewindViewLikeButton::WarmDigits() {
+  ui::Label* label = text.Get();
+  if (!label) return;
+  const std::string shown = label->text();
+  label->SetText("0123456789"); // every digit, and as many as an int32 count has
+  (void)label->preferredWidth();
+  label->SetText(shown);
 }
 
 void RewindViewLikeButton::Animate() {
@@ -369,6 +377,8 @@ void RewindView::OnLikesChanged(std::int32_t net) {
 
 void RewindView::OnEnable() {
   if (controller) likesLink_ = controller->onLikesChanged.Connect([this](std::int32_t net) { OnLikesChanged(net); });
+  if (RewindViewLikeButton* like = addButton.Get()) like->WarmDigits();
+  if (RewindViewLikeButton* dislike = subButton.Get()) dislike->WarmDigits();
 }
 
 void RewindView::OnDisable() {
@@ -381,8 +391,10 @@ void RewindView::OnDisable() {
 void RewindView::Update() {
   syncTimer -= Engine::Current().Time().unscaledDeltaTime;
   if (syncTimer > 0) return;
-  // The magnitude goes as the count, its sign as "good".
-  RoundSends::SendGameCommand(NetworkCommand::PlayerVoteV2::GetV3(counter >= 0, counter));
+  // The magnitude goes as the count, its sign as "good". Sent at once from the view's buffer: a vote five times
+  // a second takes no memory.
+  NetworkCommand::PlayerVoteV2::WriteV3(counter >= 0, counter, voteText_);
+  NetworkManager::SendGameCommand(voteText_);
   counter = 0;
   syncTimer = syncInterval;
 }

@@ -72,6 +72,9 @@ public:
 
   void Set(std::int32_t count);
   void ShakeOnly();
+  // Lays the count out once with every digit, at its font, so that counting up during a replay never rasterises
+  // a glyph or grows the label's layout.
+  void WarmDigits();
 
 protected:
   void OnDisable() override;
@@ -128,6 +131,7 @@ protected:
 private:
   void HideCounters();
   Connection likesLink_;
+  std::string voteText_; // the last "VT2" sent; its memory is reused
 };
 
 } // namespace qb

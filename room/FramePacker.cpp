@@ -1,13 +1,48 @@
-// Packing of the per-frame write.
+// The message queue's ring and the packing of the per-frame write.
 #include "room/FramePacker.h"
 
-#include "room/FrameCutter.h"
-
 #include <cstring>
+#include <stdexcept>
+#include <utility>
 
 namespace qb {
 
-std::size_t FramePacker::Pack(std::deque<RawMessage>& queue, std::span<std::uint8_t> buffer) {
+RawMessage& MessageQueue::Slot(std::size_t i) {
+  if (size_ == slots_.size()) {
+    // The messages move over in order, their memory with them; the new slots start empty.
+    std::vector<RawMessage> grown(slots_.empty() ? 8 : slots_.size() * 2);
+    for (std::size_t k = 0; k < size_; ++k) grown[k] = std::move(slots_[(head_ + k) & (slots_.size() - 1)]);
+    slots_ = std::move(grown);
+    head_ = 0;
+  }
+  return slots_[(head_ + i) & (slots_.size() - 1)];
+}
+
+void MessageQueue::PushFront(std::span<const std::uint8_t> message) {
+  Slot(size_); // room for one more
+  head_ = (head_ + slots_.size() - 1) & (slots_.size() - 1);
+  Store(slots_[head_], message);
+  ++size_;
+}
+
+void MessageQueue::PopFront() {
+  RawMessage& slot = slots_[head_];
+  if (slot.capacity() > kKeptBytes) RawMessage().swap(slot);
+  else slot.clear();
+  head_ = (head_ + 1) & (slots_.size() - 1);
+  --size_;
+}
+
+void MessageQueue::Clear() {
+  while (!empty()) PopFront();
+}
+
+const RawMessage& MessageQueue::at(std::size_t i) const {
+  if (i >= size_) throw std::out_of_range("MessageQueue::at");
+  return (*this)[i];
+}
+
+std::size_t FramePacker::Pack(MessageQueue& queue, std::span<std::uint8_t> buffer) {
   std::size_t index = 0;
   while (!queue.empty()) {
     const RawMessage& message = queue.front();
@@ -16,7 +51,7 @@ std::size_t FramePacker::Pack(std::deque<RawMessage>& queue, std::span<std::uint
     WriteUInt32Le(buffer.data() + index, static_cast<std::uint32_t>(l - 4));
     std::memcpy(buffer.data() + index + 4, message.data(), l);
     index += 4 + l;
-    queue.pop_front();
+    queue.PopFront();
   }
   return index;
 }

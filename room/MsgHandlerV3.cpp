@@ -25,7 +25,7 @@ namespace {
 template <class T> bool Read(MsgId id, std::string_view text, T& out) {
   std::string error;
   if (json::FromText(text, out, error)) return true;
-  NetUtil::LogError(fmt::format("{} 无法解析: {}", MsgIdText(id), error));
+  NetUtil::LogError("{} 无法解析: {}", MsgIdText(id), error);
   return false;
 }
 
@@ -61,7 +61,7 @@ void OnJoinRoom(NetClient& client, std::string_view text) {
   auto holder = std::make_shared<RoomV3>(join.RoomInfo);
   NetworkManager::roomV3 = holder;
   NetworkManager::TriggerOnJoinRoomV3({holder->RoomInfo, join.JoinPlayerId});
-  NetUtil::Log("加入了 RoomV3 " + join.RoomInfo.RoomId);
+  NetUtil::Log("加入了 RoomV3 {}", join.RoomInfo.RoomId);
   client.CacheRejoinInfo(join.RoomInfo.RoomId, std::to_string(Constants::gameVersion));
   if (!NetworkManager::IsMeV3(join.RoomInfo.Owner) || !join.RoomInfo.CustomProperties.empty()) return;
   NetUtil::Log(" -########--  房间没有被设置 发送初始化信息");
@@ -190,7 +190,7 @@ void OnOtherPlayerSyncTimer(NetClient&, std::string_view text) {
 
 // The record's top-level "Stage" as text, "?" when the record has none readable: the log names the stage, never
 // the record (its words and drawings are the players').
-std::string StageOf(std::string_view record) {
+std::string_view StageOf(std::string_view record) {
   json::JsonTextReader reader(record, json::ParseLimits{});
   bool more = false;
   if (!reader.Start() || reader.Peek() != json::JsonTextReader::Token::Object || !reader.BeginObject(more)) return "?";
@@ -201,7 +201,7 @@ std::string StageOf(std::string_view record) {
     if (key == "Stage" && reader.Peek() == json::JsonTextReader::Token::Number) {
       std::string_view number;
       bool integral = false;
-      return reader.ReadNumber(number, integral) ? std::string(number) : "?";
+      return reader.ReadNumber(number, integral) ? number : "?";
     }
     if (!reader.SkipValue() || !reader.NextMember(more)) return "?";
   }
@@ -210,10 +210,12 @@ std::string StageOf(std::string_view record) {
 
 void OnGameMsg(NetClient&, std::string_view text) {
   auto room = CurrentRoom();
-  NetUtil::Log(fmt::format("GameMsgHandler: room {}, stage {}, {} bytes", room ? room->RoomInfo->id : "(none)",
-                           StageOf(text), text.size()));
+  if (log::Enabled(LogLevel::Info)) // the stage is looked up for the line alone
+    NetUtil::Log("GameMsgHandler: room {}, stage {}, {} bytes",
+                 room ? std::string_view(room->RoomInfo->id) : std::string_view("(none)"), StageOf(text),
+                 text.size());
   if (!room) return;
-  NetworkManager::TriggerOnReceiveDataFromServerV3({room->RoomInfo->id, std::string(text)});
+  NetworkManager::TriggerOnReceiveDataFromServerV3({room->RoomInfo->id, text});
 }
 
 void OnSyncReady(NetClient&, std::string_view) {}

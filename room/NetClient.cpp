@@ -54,7 +54,7 @@ std::optional<std::string> NetClient::Connect2RoomServer(std::string ip, std::in
   // A refused address leaves a live connection alone; without one, the refusal is reported as a failed connect so
   // that whoever waits for the outcome sees it.
   auto refuse = [this](std::string error) -> std::optional<std::string> {
-    NetUtil::LogError(error);
+    NetUtil::LogError("{}", error);
     if (!socketClient->HasSocket()) socketClient->OnDisconnected(NetEvent::OnConnectFailed);
     return error;
   };
@@ -70,27 +70,29 @@ std::optional<std::string> NetClient::Connect2RoomServer(std::string ip, std::in
   cachePort = port;
   auto error = socketClient->Connect(ip, static_cast<std::uint16_t>(port));
   if (!error) connectHandled_ = false; // a new connection: no heartbeat until its connect event is handled
-  if (error) NetUtil::LogError(*error);
+  if (error) NetUtil::LogError("{}", *error);
   return error;
 }
 
 void NetClient::Reconnect() {
   if (!cacheIp || cachePort == 0) return;
-  NetUtil::Log(fmt::format(" reconnect {}:{}", *cacheIp, cachePort));
+  NetUtil::Log(" reconnect {}:{}", *cacheIp, cachePort);
   (void)Connect2RoomServer(*cacheIp, cachePort);
 }
 
-std::vector<std::uint8_t> NetClient::Build(MsgId msgId, const std::vector<std::uint8_t>& bytes) const {
-  std::vector<std::uint8_t> message(4 + bytes.size());
-  WriteUInt32Le(message.data(), static_cast<std::uint32_t>(msgId));
-  std::copy(bytes.begin(), bytes.end(), message.begin() + 4);
-  return message;
+std::span<const std::uint8_t> NetClient::Build(MsgId msgId, std::span<const std::uint8_t> payload) {
+  framed_.resize(4 + payload.size());
+  WriteUInt32Le(framed_.data(), static_cast<std::uint32_t>(msgId));
+  std::copy(payload.begin(), payload.end(), framed_.begin() + 4);
+  return framed_;
 }
 
-void NetClient::Send(MsgId msgId, const std::vector<std::uint8_t>& bytes) { socketClient->Send(Build(msgId, bytes)); }
+void NetClient::Send(MsgId msgId, std::span<const std::uint8_t> payload) {
+  socketClient->Send(Build(msgId, payload));
+}
 
-void NetClient::PushInCache(MsgId msgId, const std::vector<std::uint8_t>& bytes) {
-  socketClient->PushInCache(Build(msgId, bytes));
+void NetClient::PushInCache(MsgId msgId, std::span<const std::uint8_t> payload) {
+  socketClient->PushInCache(Build(msgId, payload));
 }
 
 void NetClient::ApplyCache() { socketClient->ApplyCache(); }
@@ -108,7 +110,7 @@ void NetClient::StopReconnect() {
 }
 
 void NetClient::CacheRejoinInfo(std::string_view roomId, std::string_view version) {
-  NetUtil::Log(fmt::format("CacheRejoinInfo: {} {}", roomId, version));
+  NetUtil::Log("CacheRejoinInfo: {} {}", roomId, version);
   SettingsStore& store = SettingsStore::Current();
   store.SetString(RejoinKey, fmt::format("{}|{}|{}|{}", roomId, cacheIp.value_or(""), cachePort, version));
   store.Save();
@@ -132,7 +134,7 @@ void NetClient::OnApplicationFocus(bool focus) {
 void NetClient::Step() {
   const NetEvent e = socketClient->GetEvent();
   if (e != NetEvent::None) {
-    NetUtil::Log(fmt::format("  SocketEvent  {}", ToString(e)));
+    NetUtil::Log("  SocketEvent  {}", ToString(e));
     HandleEvent(e);
     return;
   }
@@ -163,13 +165,13 @@ void NetClient::Dispatch(const std::vector<std::uint8_t>& message) {
 void NetClient::Dispatch(std::uint32_t id, std::string_view text) {
   const MsgHandlerV3* handler = MsgHandlerV3::Find(id);
   if (!handler) {
-    NetUtil::LogError(fmt::format("没有{}对应的Handler", id));
+    NetUtil::LogError("没有{}对应的Handler", id);
     return;
   }
   try {
     handler->handle(*this, text);
   } catch (const std::exception& e) {
-    NetUtil::LogError(fmt::format("{} handler failed: {}", handler->name, e.what()));
+    NetUtil::LogError("{} handler failed: {}", handler->name, e.what());
   }
 }
 
@@ -245,10 +247,7 @@ void NetClient::StepReconnect() {
     }
     SimpleAlertView::Show(5, fmt::format("重新连接服务器 {}/{}", ReconnectAttempts - tryReconnectTimes, ReconnectAttempts),
                           false);
-    PushInCache(MsgId::C2S_GameMsg, [] {
-      const std::string text = NetworkCommand::GetCurrentStage::GetV3();
-      return std::vector<std::uint8_t>(text.begin(), text.end());
-    }());
+    PushInCache(MsgId::C2S_GameMsg, AsBytes(NetworkCommand::GetCurrentStage::GetV3()));
     Reconnect();
     checkReconnect = ReconnectRoutine{true, Now() + ReconnectAttemptTime};
     return;
@@ -259,7 +258,7 @@ void NetClient::StepReconnect() {
 }
 
 void NetClient::OnConnectFailure() {
-  NetUtil::Log(fmt::format("OnConnectFailed       tryReconnectTimes:{}", tryReconnectTimes));
+  NetUtil::Log("OnConnectFailed       tryReconnectTimes:{}", tryReconnectTimes);
   if (tryReconnectTimes <= 0) {
     checkReconnect.reset(); // an attempt that failed early must not fail a second time when its time is up
     SimpleAlertView::Show(2, "连接失败，房间可能已被销毁", false);

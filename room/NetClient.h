@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,12 @@ public:
   // stays) or the transport's error when a connection is up already. `reconnect` has no effect.
   std::optional<std::string> Connect2RoomServer(std::string ip, std::int32_t port, bool reconnect = false);
   void Reconnect();
-  void Send(MsgId msgId, const std::vector<std::uint8_t>& bytes);
+  // Queues a message with this payload on the connection. Framed in a buffer of the client's own, so a steady
+  // flow of messages is sent without allocating.
+  void Send(MsgId msgId, std::span<const std::uint8_t> payload);
   void Send(MsgId msgId, const IC2SMsg& msg) { Send(msgId, msg.ToBytes()); }
   // Parks a message until the next approval.
-  void PushInCache(MsgId msgId, const std::vector<std::uint8_t>& bytes);
+  void PushInCache(MsgId msgId, std::span<const std::uint8_t> payload);
   void ApplyCache();
   void ClearCache();
   void ClearSendQueue();
@@ -112,7 +115,8 @@ private:
   void OnConnectionLost();
   void OnConnectFailure();
   void StartReconnectRoutine();
-  std::vector<std::uint8_t> Build(MsgId msgId, const std::vector<std::uint8_t>& bytes) const;
+  // The message (id then payload) in framed_, valid until the next call.
+  std::span<const std::uint8_t> Build(MsgId msgId, std::span<const std::uint8_t> payload);
 
   std::unique_ptr<SocketClient> ownedSocket_;
   // This connection's connect event has been handled (its approval queued, its heartbeat clocks started): only
@@ -123,6 +127,7 @@ private:
   std::uint64_t heartbeatsAnswered_ = 0; // on this connection
   std::optional<ReconnectRoutine> checkReconnect;
   std::vector<Connection> hooks_;
+  std::vector<std::uint8_t> framed_;
 };
 
 } // namespace qb

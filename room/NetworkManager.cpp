@@ -88,12 +88,12 @@ void ConnectToRoom(const std::string& ip, std::int32_t port) {
   (void)NetClient::Instance->Connect2RoomServer(ip, port);
 }
 
-void Send(MsgId msgId, const std::vector<std::uint8_t>& bytes) {
+void Send(MsgId msgId, std::span<const std::uint8_t> payload) {
   if (!NetClient::Instance) {
     log::Error("NetworkManager: no room-server client; {} not sent", MsgIdName(msgId));
     return;
   }
-  NetClient::Instance->Send(msgId, bytes);
+  NetClient::Instance->Send(msgId, payload);
 }
 
 // SendToServerV3 on the instance, waited for; without the instance, logged and skipped.
@@ -294,7 +294,7 @@ Routine NetworkManager::AskStillInRoom(std::function<void(RoomPresence)> onResul
     if (e.roomId == roomId) *sawState = true;
   });
   const std::string question = NetworkCommand::GetCurrentStage::GetV3();
-  client->Send(MsgId::C2S_GameMsg, std::vector<std::uint8_t>(question.begin(), question.end()));
+  client->Send(MsgId::C2S_GameMsg, AsBytes(question));
   const std::uint64_t connection = client->ConnectionNumber();
   const std::uint64_t heartbeat = client->SendHeartbeat();
   const double until = NetClient::Now() + NetClient::HeartbeatTimeout;
@@ -312,10 +312,10 @@ Routine NetworkManager::AskStillInRoom(std::function<void(RoomPresence)> onResul
       break;
     }
   }
-  NetUtil::Log(fmt::format("AskStillInRoom {}: {}", roomId,
-                           presence == RoomPresence::StillIn ? "still in"
-                           : presence == RoomPresence::NotIn ? "not in"
-                                                             : "no answer"));
+  NetUtil::Log("AskStillInRoom {}: {}", roomId,
+               presence == RoomPresence::StillIn ? "still in"
+               : presence == RoomPresence::NotIn ? "not in"
+                                                 : "no answer");
   if (onResult) onResult(presence);
 }
 
@@ -369,6 +369,8 @@ Routine NetworkManager::SendToServerV3(MsgId msgId, std::vector<std::uint8_t> da
   co_await WaitForNextFrame{};
   Send(msgId, data);
 }
+
+void NetworkManager::SendGameCommand(std::string_view payload) { Send(MsgId::C2S_GameMsg, AsBytes(payload)); }
 
 void NetworkManager::SendChat(const std::string& message) {
   C2SChat chat;

@@ -136,6 +136,10 @@ public:
   // One frame later: the record's bytes are computed then.
   Routine SendToServerV3(MsgId msgId, std::shared_ptr<const IC2SMsg> msg);
   Routine SendToServerV3(MsgId msgId, std::vector<std::uint8_t> data);
+  // A game command (message 94) queued on the connection at once, without allocating; without a client, logged
+  // and dropped. For commands sent again and again (the replay's votes); the round views' one-off commands go
+  // one frame later (RoundSends).
+  static void SendGameCommand(std::string_view payload);
   static void SendChat(const std::string& message);
   static void SendMessageToOthers(const PlayerMessageJson& json);
 

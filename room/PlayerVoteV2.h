@@ -13,8 +13,9 @@ struct PlayerVoteV2 {
   bool good = false; // direction of the change
   std::int32_t count = 0; // size of the change
 
-  // The command's payload (the whole body of message 94): compact JSON text, UTF-8.
-  static std::string GetV3(bool isGood, std::int32_t count);
+  // The command's payload (the whole body of message 94), compact JSON text in UTF-8, written into `out` (which it
+  // replaces): the replay sends one every 0.2 s from one buffer.
+  static void WriteV3(bool isGood, std::int32_t count, std::string& out);
 
   static constexpr auto Fields() {
     using T = PlayerVoteV2;

@@ -103,48 +103,48 @@ std::optional<std::string> SocketClient::Connect(std::string_view ip, std::uint1
   return std::nullopt;
 }
 
-bool SocketClient::Admissible(const RawMessage& bytes) {
-  if (bytes.size() < static_cast<std::size_t>(MSGID_LEN)) {
+bool SocketClient::Admissible(std::span<const std::uint8_t> message) {
+  if (message.size() < static_cast<std::size_t>(MSGID_LEN)) {
     log::Error("SocketClient: a message without a message id is refused");
     return false;
   }
-  if (bytes.size() > FramePacker::MaxSentMessage) {
+  if (message.size() > FramePacker::MaxSentMessage) {
     log::Error("SocketClient: a message with a payload of {} bytes is refused (at most {} fit in one write)",
-               bytes.size() - MSGID_LEN, FramePacker::MaxSentPayload);
+               message.size() - MSGID_LEN, FramePacker::MaxSentPayload);
     return false;
   }
   return true;
 }
 
-bool SocketClient::Send(RawMessage bytes) {
-  if (!Admissible(bytes)) return false;
-  _sendQueue.push_back(std::move(bytes));
+bool SocketClient::Send(std::span<const std::uint8_t> message) {
+  if (!Admissible(message)) return false;
+  _sendQueue.PushBack(message);
   return true;
 }
 
-bool SocketClient::SendFirst(RawMessage bytes) {
-  if (!Admissible(bytes)) return false;
-  _sendQueue.push_front(std::move(bytes));
+bool SocketClient::SendFirst(std::span<const std::uint8_t> message) {
+  if (!Admissible(message)) return false;
+  _sendQueue.PushFront(message);
   return true;
 }
 
-bool SocketClient::PushInCache(RawMessage bytes) {
-  if (!Admissible(bytes)) return false;
-  _cacheQueue.push_back(std::move(bytes));
+bool SocketClient::PushInCache(std::span<const std::uint8_t> message) {
+  if (!Admissible(message)) return false;
+  _cacheQueue.PushBack(message);
   return true;
 }
 
 void SocketClient::ApplyCache() {
   while (!_cacheQueue.empty()) {
-    _sendQueue.push_back(std::move(_cacheQueue.front()));
-    _cacheQueue.pop_front();
+    _sendQueue.PushBack(_cacheQueue.front());
+    _cacheQueue.PopFront();
   }
 }
 
-void SocketClient::ClearCache() { _cacheQueue.clear(); }
+void SocketClient::ClearCache() { _cacheQueue.Clear(); }
 
 void SocketClient::ClearSendQueue() {
-  _sendQueue.clear();
+  _sendQueue.Clear();
   Reset();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,12 +34,13 @@ public:
   // already (which stays) or a socket cannot be made; otherwise the outcome arrives as OnConnect or OnConnectFailed.
   [[nodiscard]] std::optional<std::string> Connect(std::string_view ip, std::uint16_t port);
 
-  // Queue a message (4-byte id then payload). A message without an id, or one too large for any write, is refused
-  // with an error in the log, so that it never blocks the messages behind it.
-  bool Send(RawMessage bytes);
+  // Queue a copy of a message (4-byte id then payload). A message without an id, or one too large for any write,
+  // is refused with an error in the log, so that it never blocks the messages behind it. The queues keep their
+  // memory (MessageQueue): a steady flow of messages is queued without allocating.
+  bool Send(std::span<const std::uint8_t> message);
   // Queues a message ahead of every queued one (the approval of a new connection).
-  bool SendFirst(RawMessage bytes);
-  bool PushInCache(RawMessage bytes);
+  bool SendFirst(std::span<const std::uint8_t> message);
+  bool PushInCache(std::span<const std::uint8_t> message);
   void ApplyCache();
   void ClearCache();
   void ClearSendQueue();
@@ -57,14 +59,14 @@ public:
   bool HasSocket() const;
   bool IsConnected() const;
   std::uint8_t ReceiveErrorCount() const { return disconnectViaRecvErr.load(); }
-  const std::deque<RawMessage>& SendQueue() const { return _sendQueue; }
+  const MessageQueue& SendQueue() const { return _sendQueue; }
   std::size_t CacheQueueSize() const { return _cacheQueue.size(); }
 
 private:
   struct Connection;
   struct Worker;
 
-  static bool Admissible(const RawMessage& bytes);
+  static bool Admissible(std::span<const std::uint8_t> message);
   void StartReceive(const std::shared_ptr<Connection>& c);
   void OnReceived(const std::shared_ptr<Connection>& c, std::error_code ec, std::size_t n);
   // Worker side of OnDisconnected: queues `e` and closes `c` unless the connection has ended already.
@@ -73,8 +75,8 @@ private:
   void CloseLocked(std::shared_ptr<Connection> c);
 
   std::unique_ptr<Worker> worker_;
-  std::deque<RawMessage> _sendQueue;  // main thread only
-  std::deque<RawMessage> _cacheQueue; // main thread only
+  MessageQueue _sendQueue;  // main thread only
+  MessageQueue _cacheQueue; // main thread only
   std::deque<RawMessage> _recvQueue;
   std::mutex _recvQueueLocker;
   std::deque<NetEvent> _eventQueue;

@@ -78,17 +78,17 @@ BENCHMARK(BM_CutMixedFrames)->Unit(benchmark::kMillisecond);
 // One frame's write: a queue of typical game commands and flag changes packed into the reused buffer.
 void BM_PackedWrite(benchmark::State& state) {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
-  std::deque<qb::RawMessage> templateQueue;
+  qb::MessageQueue templateQueue;
   for (std::size_t i = 0; i < count; ++i) {
     qb::RawMessage m(4 + (i % 4 == 0 ? 1200 : 40), 'x');
     qb::WriteUInt32Le(m.data(), i % 4 == 0 ? 94 : 56);
-    templateQueue.push_back(std::move(m));
+    templateQueue.PushBack(m);
   }
   std::vector<std::uint8_t> buffer(qb::FramePacker::MAX_BUFFER_SIZE);
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::deque<qb::RawMessage> queue = templateQueue;
+    qb::MessageQueue queue = templateQueue;
     state.ResumeTiming();
     while (!queue.empty()) bytes += qb::FramePacker::Pack(queue, buffer);
     benchmark::DoNotOptimize(buffer.data());

@@ -4,6 +4,7 @@
 #include "engine/core/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -25,8 +26,11 @@ namespace {
 struct LogState {
   std::mutex mutex;
   std::vector<LogSink*> sinks;
-  LogLevel minimum = LogLevel::Info;
-  bool stderrEnabled = true;
+  // Written under the mutex, read without it by Enabled: a line racing a change of these may be formatted for
+  // nothing or dropped, as if it had come a moment earlier.
+  std::atomic<LogLevel> minimum{LogLevel::Info};
+  std::atomic<bool> stderrEnabled{true};
+  std::atomic<std::size_t> sinkCount{0};
 };
 
 LogState& State() {
@@ -37,6 +41,12 @@ LogState& State() {
 } // namespace
 
 namespace log {
+
+bool Enabled(LogLevel level) {
+  const LogState& state = State();
+  return level >= state.minimum.load(std::memory_order_relaxed) &&
+         (state.stderrEnabled.load(std::memory_order_relaxed) || state.sinkCount.load(std::memory_order_relaxed) > 0);
+}
 
 void Write(LogLevel level, std::string_view message) {
   LogState& state = State();
@@ -78,12 +88,14 @@ std::string Escaped(std::string_view text) {
 void AddSink(LogSink* sink) {
   std::lock_guard lock(State().mutex);
   State().sinks.push_back(sink);
+  State().sinkCount.store(State().sinks.size(), std::memory_order_relaxed);
 }
 
 void RemoveSink(LogSink* sink) {
   std::lock_guard lock(State().mutex);
   auto& sinks = State().sinks;
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+  State().sinkCount.store(sinks.size(), std::memory_order_relaxed);
 }
 
 void SetMinimumLevel(LogLevel level) {

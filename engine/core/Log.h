@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,17 +37,31 @@ void SetStderrEnabled(bool enabled);
 // end a line, forge another or send a terminal escape. Other UTF-8 letters stay as they are.
 std::string Escaped(std::string_view text);
 
+// Whether a message of `level` would reach anything: it is at or above the minimum level and the stderr sink
+// writes or a sink is registered. The functions below format nothing otherwise.
+bool Enabled(LogLevel level);
+
+// The capacity of the line buffer on the stack: shorter lines are formatted without touching the heap.
+inline constexpr std::size_t kInlineLineBytes = 512;
+
+template <class... Args> void Format(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+  if (!Enabled(level)) return;
+  fmt::basic_memory_buffer<char, kInlineLineBytes> line;
+  fmt::format_to(fmt::appender(line), format, std::forward<Args>(args)...);
+  Write(level, std::string_view(line.data(), line.size()));
+}
+
 template <class... Args> void Debug(fmt::format_string<Args...> format, Args&&... args) {
-  Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
+  Format(LogLevel::Debug, format, std::forward<Args>(args)...);
 }
 template <class... Args> void Info(fmt::format_string<Args...> format, Args&&... args) {
-  Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
+  Format(LogLevel::Info, format, std::forward<Args>(args)...);
 }
 template <class... Args> void Warning(fmt::format_string<Args...> format, Args&&... args) {
-  Write(LogLevel::Warning, fmt::format(format, std::forward<Args>(args)...));
+  Format(LogLevel::Warning, format, std::forward<Args>(args)...);
 }
 template <class... Args> void Error(fmt::format_string<Args...> format, Args&&... args) {
-  Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
+  Format(LogLevel::Error, format, std::forward<Args>(args)...);
 }
 
 } // namespace log

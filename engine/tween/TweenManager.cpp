@@ -14,9 +14,10 @@ TweenManager::TweenManager(Engine& engine) : engine_(engine) {
 
 TweenManager::~TweenManager() = default;
 
-Tween TweenManager::Add(ObjectRef target, std::unique_ptr<TweenTrack> track, float duration, Ease ease) {
+TweenManager::State& TweenManager::Acquire(ObjectRef target, float duration, Ease ease) {
   QB_ASSERT_MAIN_THREAD();
   State& s = states_.Acquire();
+  s.DestroyTrack();
   s.target = target;
   s.id = {};
   s.createdAt = engine_.Time().time;
@@ -25,8 +26,7 @@ Tween TweenManager::Add(ObjectRef target, std::unique_ptr<TweenTrack> track, flo
   s.ease = ease;
   s.begun = false;
   s.onComplete = nullptr;
-  s.track = std::move(track);
-  return Tween(this, s.index, s.generation);
+  return s;
 }
 
 int TweenManager::PlayingCount() const {

@@ -13,24 +13,20 @@ std::uint32_t NextShakeSeed() {
 
 Tween Shake(ObjectRef target, Getter<Vector3> getter, Setter<Vector3> setter, float duration, Vector3 strength,
             int vibrato, float randomness, bool fadeOut) {
-  return Manager().Add(target,
-                       std::make_unique<detail::ShakeTrack>(std::move(getter), std::move(setter), duration, strength,
-                                                            vibrato, randomness, fadeOut, NextShakeSeed()),
-                       duration, Ease::Linear);
+  return Manager().Add<detail::ShakeTrack>(target, duration, Ease::Linear, std::move(getter), std::move(setter),
+                                          duration, strength, vibrato, randomness, fadeOut, NextShakeSeed());
 }
 
 Tween Punch(ObjectRef target, Getter<Vector3> getter, Setter<Vector3> setter, Vector3 punch, float duration,
             int vibrato, float elasticity) {
-  return Manager().Add(
-      target, std::make_unique<detail::PunchTrack>(std::move(getter), std::move(setter), punch, vibrato, elasticity),
-      duration, Ease::Linear);
+  return Manager().Add<detail::PunchTrack>(target, duration, Ease::Linear, std::move(getter), std::move(setter), punch,
+                                          vibrato, elasticity);
 }
 
 Tween Jump(ObjectRef target, Getter<Vector3> getter, Setter<Vector3> setter, Vector3 to, float power, int jumps,
            float duration) {
-  return Manager().Add(
-      target, std::make_unique<detail::JumpTrack>(std::move(getter), std::move(setter), to, power, jumps), duration,
-      Ease::Linear);
+  return Manager().Add<detail::JumpTrack>(target, duration, Ease::Linear, std::move(getter), std::move(setter), to,
+                                         power, jumps);
 }
 
 } // namespace qb::tween

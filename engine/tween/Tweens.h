@@ -153,9 +153,8 @@ private:
 // A tween of a property from its value when the delay ends to `to` over `duration` seconds (default ease OutQuad).
 template <class T>
 Tween To(ObjectRef target, Getter<T> getter, Setter<T> setter, T to, float duration) {
-  return Manager().Add(target,
-                       std::make_unique<detail::PropertyTrack<T>>(std::move(getter), std::move(setter), to),
-                       duration, Ease::OutQuad);
+  return Manager().Add<detail::PropertyTrack<T>>(target, duration, Ease::OutQuad, std::move(getter), std::move(setter),
+                                                to);
 }
 
 // Shakes a position in the x-y plane around its start value and returns to it: about `vibrato` swings per second,

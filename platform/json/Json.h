@@ -28,6 +28,13 @@ bool Parse(std::string_view text, Json& out, std::string& error, const ParseLimi
 // strings that are not valid UTF-8 are written as U+FFFD, so the output is always valid UTF-8.
 std::string Dump(const Json& value);
 
+namespace detail {
+// The text Dump writes for a string value, quoted and escaped, appended to `out`.
+void AppendString(std::string_view text, std::string& out);
+// The text Dump writes for a finite double (the shortest digits that read back as it), appended to `out`.
+void AppendDouble(double value, std::string& out);
+} // namespace detail
+
 // A value that may come either as JSON or as a string holding JSON text (cloud results do both): a string is
 // parsed, anything else is copied. Never throws; on failure `out` is null and `error` says why.
 bool Unwrap(const Json& value, Json& out, std::string& error, const ParseLimits& limits = {});

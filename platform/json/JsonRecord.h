@@ -252,9 +252,8 @@ template <class T> bool ReadText(JsonTextReader& r, T& out, std::size_t bound, R
 }
 
 // float32 values are written with the fewest digits that read back as the same float (0.1f as 0.1), not as the
-// digits of the widened double.
-inline Json FloatValue(float v) {
-  if (!std::isfinite(v)) return nullptr;
+// digits of the widened double: the double of those digits. `v` is finite.
+inline double FloatAsDouble(float v) {
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
   double d = 0;
@@ -268,7 +267,7 @@ template <class T> Json Write(const T& value) {
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<std::underlying_type_t<T>>(value);
   } else if constexpr (std::is_same_v<T, float>) {
-    return FloatValue(value);
+    return std::isfinite(value) ? Json(FloatAsDouble(value)) : Json(nullptr);
   } else if constexpr (std::is_same_v<T, double>) {
     return std::isfinite(value) ? Json(value) : Json(nullptr);
   } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
@@ -290,13 +289,106 @@ template <class T> Json Write(const T& value) {
   }
 }
 
+// --- Writing text (WriteText, ToText): straight into the text, without a value tree; the bytes of Dump(Write()). ---
+
+template <Record T> constexpr bool HasDistinctKeys() {
+  return std::apply(
+      [](const auto&... field) {
+        const std::array<std::string_view, sizeof...(field)> keys{std::string_view(field.key)...};
+        for (std::size_t i = 0; i < std::size(keys); ++i)
+          for (std::size_t j = i + 1; j < std::size(keys); ++j)
+            if (keys[i] == keys[j]) return false;
+        return true;
+      },
+      T::Fields());
+}
+
+template <class I> void AppendInteger(I value, std::string& out) {
+  char buffer[24];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+template <class T> void AppendText(const T& value, std::string& out) {
+  if constexpr (IsOptional<T>::value) {
+    if (value) AppendText(*value, out);
+    else out += "null";
+  } else if constexpr (std::is_enum_v<T>) {
+    AppendInteger(static_cast<std::underlying_type_t<T>>(value), out);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (std::isfinite(value)) AppendDouble(FloatAsDouble(value), out);
+    else out += "null";
+  } else if constexpr (std::is_same_v<T, double>) {
+    if (std::isfinite(value)) AppendDouble(value, out);
+    else out += "null";
+  } else if constexpr (std::is_integral_v<T>) {
+    AppendInteger(value, out);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    AppendString(value, out);
+  } else if constexpr (IsOrderedMap<T>::value) {
+    // As in a JSON object, a key given twice is one member, at its first place, with its last value.
+    out += '{';
+    bool first = true;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const std::string& key = value[i].first;
+      bool earlier = false;
+      for (std::size_t k = 0; k < i && !earlier; ++k) earlier = value[k].first == key;
+      if (earlier) continue;
+      std::size_t last = i;
+      for (std::size_t k = i + 1; k < value.size(); ++k)
+        if (value[k].first == key) last = k;
+      if (!first) out += ',';
+      first = false;
+      AppendString(key, out);
+      out += ':';
+      AppendText(value[last].second, out);
+    }
+    out += '}';
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      AppendText(static_cast<const typename T::value_type&>(item), out);
+    }
+    out += ']';
+  } else {
+    static_assert(Record<T>, "member type has no JSON form");
+    static_assert(HasDistinctKeys<T>(), "a record names each key once");
+    out += '{';
+    bool first = true;
+    std::apply(
+        [&](const auto&... field) {
+          ((out += first ? "" : ",", first = false, AppendString(field.key, out), out += ':',
+            AppendText(value.*(field.member), out)),
+           ...);
+        },
+        T::Fields());
+    out += '}';
+  }
+}
+
 } // namespace detail
+
+// The record's compact text (see Dump) written into `out`, which it replaces; `out` keeps its memory, so a buffer
+// reused for records of one kind stops allocating once it has grown to their length.
+template <Record T> void WriteText(const T& record, std::string& out) {
+  out.clear();
+  detail::AppendText(record, out);
+}
 
 // The record as a JSON object, keys in declared order.
 template <Record T> Json ToJson(const T& record) { return detail::Write(record); }
 
 // The record's compact text (see Dump).
-template <Record T> std::string ToText(const T& record) { return Dump(ToJson(record)); }
+template <Record T> std::string ToText(const T& record) {
+  std::string text;
+  WriteText(record, text);
+  return text;
+}
 
 // Reads the record (or a list or map of records) straight from JSON text, with the checks of Parse (size, nesting,
 // syntax, UTF-8) and without building a value tree. On failure `out` is unchanged and `error` names the path and

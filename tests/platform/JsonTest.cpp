@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -120,6 +122,63 @@ TEST(JsonRecord, WritesKeysInDeclaredOrder) {
   EXPECT_EQ(ToText(s), R"({"text":"画","nullable":null,"big":18446744073709551615,"signedBig":-5,"small":0,)"
                        R"("flag":false,"ratio":0.1,"colour":2,"list":["x"],"byPlayer":{"p2":["a"],"p1":[]},)"
                        R"("inners":[{"name":"n","count":3}],"inner":{"name":"","count":0}})");
+}
+
+struct Numbers {
+  double value = 0;
+  float single = 0;
+  std::int8_t tiny = 0;
+  std::optional<double> maybe;
+  static constexpr auto Fields() {
+    return FieldList(F("value", &Numbers::value), F("single", &Numbers::single), F("tiny", &Numbers::tiny),
+                     F("maybe", &Numbers::maybe));
+  }
+};
+
+// The text is written straight from the record, without a value tree: it must be the very bytes Dump writes for
+// the record's value (the wire is checked byte for byte), also into a buffer that held a longer text before.
+TEST(JsonRecord, WrittenTextIsTheDumpOfTheValue) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  const std::string texts[] = {
+      "",
+      controls + "\x7f\"\\/",
+      "画 😀 é",
+      std::string("nul\0inside", 11),
+      "lone \x80 continuation",
+      "cut at the end \xe4\xb8",
+      "overlong \xc0\x80 and \xe0\x80\x80",
+      "surrogate \xed\xa0\x80 high",
+      "beyond \xf4\x90\x80\x80 and \xf5\x80",
+      "\xff\xfe mixed 画 \xe7\x94",
+  };
+  std::string reused = std::string(300, '#');
+  for (const std::string& text : texts) {
+    Sample s;
+    s.text = text;
+    s.nullable = text;
+    s.list = {text, "a"};
+    s.byPlayer = {{text, {text}}, {"p", {}}};
+    s.inners = {{text, -1}};
+    WriteText(s, reused);
+    EXPECT_EQ(reused, Dump(ToJson(s))) << text;
+    EXPECT_EQ(ToText(s), reused);
+  }
+  const double doubles[] = {0.0,   -0.0, 1.0, -2.5, 0.1, 1e300, -1e-300, 5e-324, 123456789012345678.0,
+                            1e21, 1e-7, std::numeric_limits<double>::infinity(), std::nan("")};
+  const float floats[] = {0.0f, -0.0f, 0.1f, 3.0f, 1e30f, -1.17549435e-38f, 1e-45f, 16777217.0f,
+                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::quiet_NaN()};
+  for (const double d : doubles)
+    for (const float f : floats) {
+      const Numbers n{d, f, -128, d};
+      WriteText(n, reused);
+      EXPECT_EQ(reused, Dump(ToJson(n))) << d << " " << f;
+    }
+  Sample twice; // a key given twice is one member, at its first place, with its last value
+  twice.byPlayer = {{"a", {"1"}}, {"b", {"2"}}, {"a", {"3"}}, {"c", {}}, {"b", {"4"}}};
+  WriteText(twice, reused);
+  EXPECT_EQ(reused, Dump(ToJson(twice)));
+  EXPECT_NE(reused.find(R"("byPlayer":{"a":["3"],"b":["4"],"c":[]})"), std::string::npos) << reused;
 }
 
 TEST(JsonRecord, ReadsBackWhatItWrites) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace qb {
@@ -100,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FrameCutterErrorTest,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(FramePackerTest, HeartbeatIsEightBytes) {
-  std::deque<RawMessage> queue{MessageOf(3, 0)};
+  MessageQueue queue;
+  queue.PushBack(MessageOf(3, 0));
   std::vector<std::uint8_t> buffer(FramePacker::MAX_BUFFER_SIZE);
   ASSERT_EQ(FramePacker::Pack(queue, buffer), 8u);
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 8), (Bytes{0, 0, 0, 0, 3, 0, 0, 0}));
@@ -115,9 +118,9 @@ struct PackCase {
 class FramePackerTest : public ::testing::TestWithParam<PackCase> {};
 
 TEST_P(FramePackerTest, WritesTheLongestPrefixThatFits) {
-  std::deque<RawMessage> queue;
+  MessageQueue queue;
   for (std::size_t i = 0; i < GetParam().payloads.size(); ++i)
-    queue.push_back(MessageOf(static_cast<std::uint32_t>(100 + i), GetParam().payloads[i]));
+    queue.PushBack(MessageOf(static_cast<std::uint32_t>(100 + i), GetParam().payloads[i]));
   std::vector<std::uint8_t> buffer(FramePacker::MAX_BUFFER_SIZE);
   std::vector<std::size_t> writes;
   std::uint32_t expectedId = 100;
@@ -141,6 +144,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"LargestPayloadAlone", {FramePacker::MaxSentPayload, 0}, {65534, 8}},
                       PackCase{"ExactlyFillingTo65534", {65526 - 8, 0, 0}, {65534, 8}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The send queue is a ring of slots that keep their memory: against a plain deque, through growth, wrap-around,
+// pushes at the front and slots reused for shorter messages, it holds the same messages in the same order.
+TEST(MessageQueueTest, KeepsOrderThroughGrowthWrapAndReuse) {
+  const struct Step {
+    char op; // 'b' push back, 'f' push front, 'p' pop front
+    std::uint32_t id;
+    std::size_t payload;
+  } steps[] = {
+      {'b', 1, 5000}, {'b', 2, 3},  {'f', 3, 0},  {'p', 0, 0},  {'b', 4, 7},  {'b', 5, 1},  {'b', 6, 2},
+      {'b', 7, 0},    {'b', 8, 9},  {'p', 0, 0},  {'p', 0, 0},  {'b', 9, 1},  {'b', 10, 4}, {'b', 11, 0},
+      {'f', 12, 2},   {'b', 13, 6}, {'b', 14, 0}, {'b', 15, 3}, {'f', 16, 1}, {'p', 0, 0},  {'b', 17, 2},
+      {'b', 18, 0},   {'b', 19, 8}, {'p', 0, 0},  {'p', 0, 0},  {'p', 0, 0},  {'b', 20, 0}, {'f', 21, 4},
+  };
+  MessageQueue queue;
+  std::deque<Bytes> model;
+  for (const Step& step : steps) {
+    if (step.op == 'p') {
+      queue.PopFront();
+      model.pop_front();
+    } else if (step.op == 'f') {
+      queue.PushFront(MessageOf(step.id, step.payload));
+      model.push_front(MessageOf(step.id, step.payload));
+    } else {
+      queue.PushBack(MessageOf(step.id, step.payload));
+      model.push_back(MessageOf(step.id, step.payload));
+    }
+    ASSERT_EQ(queue.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(queue[i], model[i]) << "after " << step.id << " at " << i;
+  }
+  std::size_t seen = 0;
+  for (const RawMessage& message : queue) EXPECT_EQ(message, model[seen++]);
+  EXPECT_EQ(seen, model.size());
+  EXPECT_THROW((void)queue.at(model.size()), std::out_of_range);
+  queue.Clear();
+  EXPECT_TRUE(queue.empty());
+}
 
 } // namespace
 } // namespace qb

@@ -25,6 +25,13 @@ struct Row {
   std::string bytes;
 };
 
+// The replay writes every vote into one buffer: what a longer text left there never shows.
+std::string Vote(bool isGood, std::int32_t count) {
+  std::string out = R"({"cmd":"VT2","good":false,"count":-2147483648} and what came before)";
+  PlayerVoteV2::WriteV3(isGood, count, out);
+  return out;
+}
+
 class NetworkCommandBytes : public testing::TestWithParam<Row> {};
 
 TEST_P(NetworkCommandBytes, AreExactlyTheWireForm) { EXPECT_EQ(GetParam().build(), GetParam().bytes); }
@@ -44,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"cmd":"PT","round":3,"paint":"AAEC+/==","isFinal":false})"},
         Row{"PaintFinal", [] { return PlayerConfirmPaint::GetV3("", 0, true); },
             R"({"cmd":"PT","round":0,"paint":"","isFinal":true})"},
-        Row{"VoteDownNegativeIsAbsolute", [] { return PlayerVoteV2::GetV3(false, -3); },
+        Row{"VoteDownNegativeIsAbsolute", [] { return Vote(false, -3); },
             R"({"cmd":"VT2","good":false,"count":3})"},
-        Row{"VoteUp", [] { return PlayerVoteV2::GetV3(true, 4); }, R"({"cmd":"VT2","good":true,"count":4})"},
-        Row{"VoteUpNegativeKept", [] { return PlayerVoteV2::GetV3(true, -2); },
+        Row{"VoteUp", [] { return Vote(true, 4); }, R"({"cmd":"VT2","good":true,"count":4})"},
+        Row{"VoteUpNegativeKept", [] { return Vote(true, -2); },
             R"({"cmd":"VT2","good":true,"count":-2})"},
-        Row{"VoteDownZero", [] { return PlayerVoteV2::GetV3(false, 0); }, R"({"cmd":"VT2","good":false,"count":0})"},
-        Row{"VoteDownSmallestStaysNegative", [] { return PlayerVoteV2::GetV3(false, INT_MIN); },
+        Row{"VoteDownZero", [] { return Vote(false, 0); }, R"({"cmd":"VT2","good":false,"count":0})"},
+        Row{"VoteDownSmallestStaysNegative", [] { return Vote(false, INT_MIN); },
             R"({"cmd":"VT2","good":false,"count":-2147483648})"},
         Row{"OwnerVote", [] { return OwnerVote::Get("zelt42").ToJsonText(); }, R"({"cmd":"OR","playerId":"zelt42"})"},
         Row{"BackToRoom", [] { return BackToRoom::GetV3(); }, R"({"cmd":"CF"})"},

@@ -56,7 +56,9 @@ protected:
     connections.push_back(NetworkManager::onMessageFromOtherPlayer.Connect(
         [this](const PlayerMessageEvent& e, const PlayerMessageJson& m) { messages.emplace_back(e, m); }));
     connections.push_back(
-        NetworkManager::onMessageFromServer.Connect([this](const ServerMessageEvent& e) { states.push_back(e); }));
+        NetworkManager::onMessageFromServer.Connect([this](const ServerMessageEvent& e) {
+          states.push_back({std::string(e.roomId), std::string(e.data)});
+        }));
   }
 
   ~RoomClientFixture() override {
@@ -89,7 +91,10 @@ protected:
   std::vector<PlayerNetworkStateEvent> netStates;
   std::vector<PlayerCustomStatusEvent> flags;
   std::vector<std::pair<PlayerMessageEvent, PlayerMessageJson>> messages;
-  std::vector<ServerMessageEvent> states;
+  struct ServerRecord {
+    std::string roomId, data;
+  };
+  std::vector<ServerRecord> states;
 };
 
 } // namespace qb::test

@@ -3,7 +3,50 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qb {
+namespace {
+// An argument that counts how often it is formatted.
+struct Counted {
+  int* formats;
+};
+} // namespace
+} // namespace qb
+
+template <> struct fmt::formatter<qb::Counted> {
+  constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+  template <class Context> auto format(const qb::Counted& counted, Context& ctx) const {
+    ++*counted.formats;
+    return fmt::format_to(ctx.out(), "counted");
+  }
+};
+
+namespace qb {
+
+// A line nobody would see is never formatted; a line longer than the buffer on the stack still arrives whole.
+TEST(Log, FormatsOnlyWhatReachesASinkAndLongLinesWhole) {
+  log::SetStderrEnabled(false);
+  log::SetMinimumLevel(LogLevel::Info);
+  int formats = 0;
+  log::Error("nobody listens {}", Counted{&formats});
+  EXPECT_EQ(formats, 0);
+  {
+    test::CapturingLogSink sink;
+    log::Debug("below the level {}", Counted{&formats});
+    EXPECT_EQ(formats, 0);
+    log::Info("seen {}", Counted{&formats});
+    EXPECT_EQ(formats, 1);
+    const std::string longText(3 * log::kInlineLineBytes, 'x');
+    log::Warning("{}|{}", longText, Counted{&formats});
+    ASSERT_EQ(sink.Entries().size(), 2u);
+    EXPECT_EQ(sink.Entries()[0].message, "seen counted");
+    EXPECT_EQ(sink.Entries()[1].message, longText + "|counted");
+  }
+  log::Error("nobody again {}", Counted{&formats});
+  EXPECT_EQ(formats, 2);
+  log::SetStderrEnabled(true);
+}
 
 TEST(Log, DropsBelowMinimumLevelAndStopsAtSinkRemoval) {
   log::SetStderrEnabled(false);

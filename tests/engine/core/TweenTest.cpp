@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace qb {
@@ -120,6 +121,36 @@ TEST_F(TweenTest, KillDuringACompletionCallback) {
   EXPECT_EQ(panel.alpha, 1.0f); // the new fade has not stepped yet
   driver.AdvanceTo(0.5);
   EXPECT_EQ(panel.alpha, 0.0f);
+}
+
+// Tracks are made in the tweens' slots. A setter that kills its own tween and starts others runs on in a track
+// that stays alive (the new tweens take other slots); a finished track, and what its getter and setter hold, is let
+// go when its slot is reused or the engine goes.
+TEST_F(TweenTest, TracksLiveUntilTheirSlotIsReusedOrTheEngineGoes) {
+  auto held = std::make_shared<int>(0);
+  Tween self;
+  int steps = 0;
+  self = tween::To<float>(
+      &panel, [held] { return 0.0f; },
+      [&, held](float a) {
+        ++steps;
+        self.Kill();
+        panel.Fade(a, 0.1f);
+        panel.Fade(a, 0.1f);
+        panel.alpha = a + static_cast<float>(*held); // the track's own state, read after the kill
+      },
+      1.0f, 1.0f);
+  driver.Step();
+  EXPECT_EQ(steps, 1);
+  EXPECT_FALSE(self.IsActive());
+  EXPECT_EQ(held.use_count(), 3); // the killed track keeps its getter and setter until its slot is reused
+  driver.AdvanceTo(0.5);          // the two fades end; their slots and the killed one's are free
+  for (int i = 0; i < 3; ++i) panel.Fade(1, 1);
+  EXPECT_EQ(held.use_count(), 1);
+  tween::To<float>(&panel, [held] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+  EXPECT_EQ(held.use_count(), 2);
+  driver.engine.reset();
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(TweenTest, DiesSilentlyWithItsTarget) {

@@ -282,6 +282,7 @@ TEST_F(SdlDrawingTest, PolylinesOnTheHeadlessScreenKeepToTheCanvasAndTheClip) {
   const Polyline line{0, 2, 96, 96, {0, 0, 255, 255}, {0, 0, 255, 255}};
   Device().DrawPolylines(points, std::span(&line, 1));
   Device().SetClipRect(std::nullopt);
+  platform_->CaptureFrame(); // the headless screen's frame is drawn when it is read
   Image whole(200, 200);
   ASSERT_EQ(SDL_RenderReadPixels(Device().Renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, whole.Data(), whole.Pitch()), 0);
   EXPECT_EQ(whole.GetPixel(80, 100), (Rgba8{0, 0, 255, 255})); // on the line, left half

@@ -50,8 +50,18 @@ struct DialogAnswer {
 
 void GameStateController::Awake() {
   instance = this;
-  pendingData.slots.reserve(32);
-  drainedData_.slots.reserve(32);
+  // Both record queues start with slots made: a client the machine starves for a while receives a burst of records
+  // in one frame, and a slot made then would take memory in the middle of a game. Longer records grow their slot
+  // once.
+  constexpr std::size_t kPreparedRecords = 32;
+  constexpr std::size_t kPreparedRecordBytes = 2048;
+  for (PendingRecords* queue : {&pendingData, &drainedData_}) {
+    queue->slots.resize(kPreparedRecords);
+    for (auto& [roomId, text] : queue->slots) {
+      roomId.reserve(64);
+      text.reserve(kPreparedRecordBytes);
+    }
+  }
   currentJson.clear();
   muteDismissRoomMessageTime = 0;
   gameKickedOff = false;

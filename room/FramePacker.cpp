@@ -1,21 +1,29 @@
 // The message queue's ring and the packing of the per-frame write.
 #include "room/FramePacker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace qb {
 
+void MessageQueue::Grow() {
+  // Every slot moves over in ring order from the head, its memory with it; the new slots start empty.
+  std::vector<RawMessage> grown(slots_.empty() ? 8 : slots_.size() * 2);
+  for (std::size_t k = 0; k < slots_.size(); ++k) grown[k] = std::move(slots_[(head_ + k) & (slots_.size() - 1)]);
+  slots_ = std::move(grown);
+  head_ = 0;
+}
+
 RawMessage& MessageQueue::Slot(std::size_t i) {
-  if (size_ == slots_.size()) {
-    // The messages move over in order, their memory with them; the new slots start empty.
-    std::vector<RawMessage> grown(slots_.empty() ? 8 : slots_.size() * 2);
-    for (std::size_t k = 0; k < size_; ++k) grown[k] = std::move(slots_[(head_ + k) & (slots_.size() - 1)]);
-    slots_ = std::move(grown);
-    head_ = 0;
-  }
+  if (size_ == slots_.size()) Grow();
   return slots_[(head_ + i) & (slots_.size() - 1)];
+}
+
+void MessageQueue::Prepare(std::size_t count, std::size_t bytes) {
+  while (slots_.size() < count) Grow();
+  for (RawMessage& slot : slots_) slot.reserve(std::min(bytes, kKeptBytes));
 }
 
 void MessageQueue::PushFront(std::span<const std::uint8_t> message) {

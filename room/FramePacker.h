@@ -42,6 +42,9 @@ public:
     std::size_t i_;
   };
 
+  // Makes the slots for `count` messages of up to `bytes` each now, so that a burst of that size later takes no
+  // memory: a queue used in the middle of a game starts so.
+  void Prepare(std::size_t count, std::size_t bytes);
   void PushBack(std::span<const std::uint8_t> message) { Store(Slot(size_), message); ++size_; }
   void PushFront(std::span<const std::uint8_t> message);
   void PopFront();
@@ -60,6 +63,8 @@ public:
 private:
   // The slot i places behind the head, growing the ring first when it is full.
   RawMessage& Slot(std::size_t i);
+  // Doubles the ring (8 slots at first), the messages moved over in order.
+  void Grow();
   static void Store(RawMessage& slot, std::span<const std::uint8_t> message) {
     slot.assign(message.begin(), message.end());
   }

@@ -41,7 +41,10 @@ struct SocketClient::Connection {
   std::atomic<bool> writing{false}; // while set, the worker owns sendBuffer
 };
 
-SocketClient::SocketClient() : worker_(std::make_unique<Worker>()) {}
+SocketClient::SocketClient() : worker_(std::make_unique<Worker>()) {
+  // A game's commands are small; a client the machine starves queues a few dozen of them before they leave.
+  _sendQueue.Prepare(64, 512);
+}
 
 SocketClient::~SocketClient() {
   Close();

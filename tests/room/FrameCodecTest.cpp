@@ -30,8 +30,8 @@ Bytes MessageOf(std::uint32_t id, std::size_t payloadSize) {
 
 struct CutCase {
   const char* name;
-  std::vector<Bytes> frames;      // concatenated into the stream
-  std::vector<std::size_t> chunks; // sizes of the reads; the rest arrives in one final read
+  std::vector<Bytes> frames;                    // concatenated into the stream
+  std::vector<std::size_t> chunks;              // sizes of the reads; the rest arrives in one final read
   std::vector<std::size_t> deliveredAfterChunk; // messages delivered after each read (cumulative)
 };
 
@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The send queue is a ring of slots that keep their memory: against a plain deque, through growth, wrap-around,
-// pushes at the front and slots reused for shorter messages, it holds the same messages in the same order.
+// pushes at the front and slots reused for shorter messages, it holds the same messages in the same order; so too
+// when its slots were prepared first, or are prepared while it holds messages across the ring's end.
 TEST(MessageQueueTest, KeepsOrderThroughGrowthWrapAndReuse) {
   const struct Step {
     char op; // 'b' push back, 'f' push front, 'p' pop front
@@ -158,28 +159,35 @@ TEST(MessageQueueTest, KeepsOrderThroughGrowthWrapAndReuse) {
       {'f', 12, 2},   {'b', 13, 6}, {'b', 14, 0}, {'b', 15, 3}, {'f', 16, 1}, {'p', 0, 0},  {'b', 17, 2},
       {'b', 18, 0},   {'b', 19, 8}, {'p', 0, 0},  {'p', 0, 0},  {'p', 0, 0},  {'b', 20, 0}, {'f', 21, 4},
   };
-  MessageQueue queue;
-  std::deque<Bytes> model;
-  for (const Step& step : steps) {
-    if (step.op == 'p') {
-      queue.PopFront();
-      model.pop_front();
-    } else if (step.op == 'f') {
-      queue.PushFront(MessageOf(step.id, step.payload));
-      model.push_front(MessageOf(step.id, step.payload));
-    } else {
-      queue.PushBack(MessageOf(step.id, step.payload));
-      model.push_back(MessageOf(step.id, step.payload));
+  enum class Prepared { Never, First, Midway };
+  for (const Prepared prepared : {Prepared::Never, Prepared::First, Prepared::Midway}) {
+    SCOPED_TRACE(static_cast<int>(prepared));
+    MessageQueue queue;
+    if (prepared == Prepared::First) queue.Prepare(16, 512);
+    std::deque<Bytes> model;
+    for (const Step& step : steps) {
+      if (prepared == Prepared::Midway && step.id == 13) queue.Prepare(40, 64);
+      if (step.op == 'p') {
+        queue.PopFront();
+        model.pop_front();
+      } else if (step.op == 'f') {
+        queue.PushFront(MessageOf(step.id, step.payload));
+        model.push_front(MessageOf(step.id, step.payload));
+      } else {
+        queue.PushBack(MessageOf(step.id, step.payload));
+        model.push_back(MessageOf(step.id, step.payload));
+      }
+      ASSERT_EQ(queue.size(), model.size());
+      for (std::size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(queue[i], model[i]) << "after " << step.id << " at " << i;
     }
-    ASSERT_EQ(queue.size(), model.size());
-    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(queue[i], model[i]) << "after " << step.id << " at " << i;
+    std::size_t seen = 0;
+    for (const RawMessage& message : queue) EXPECT_EQ(message, model[seen++]);
+    EXPECT_EQ(seen, model.size());
+    EXPECT_THROW((void)queue.at(model.size()), std::out_of_range);
+    queue.Clear();
+    EXPECT_TRUE(queue.empty());
   }
-  std::size_t seen = 0;
-  for (const RawMessage& message : queue) EXPECT_EQ(message, model[seen++]);
-  EXPECT_EQ(seen, model.size());
-  EXPECT_THROW((void)queue.at(model.size()), std::out_of_range);
-  queue.Clear();
-  EXPECT_TRUE(queue.empty());
 }
 
 } // namespace
